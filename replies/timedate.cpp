@@ -1,0 +1,27 @@
+// The time and date sentences.
+#include <cstdio>
+#include <ctime>
+
+#include "replies/replies.h"
+#include "shell/console.h"
+
+static const char *const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+
+void timedate(int kind) {
+  time_t t = now();
+  tm local;
+  if (!localtime_r(&t, &local)) return;  // a clock past what tm holds: nothing true to say
+  char text[64];
+  if (kind == 1) {
+    int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    std::snprintf(text, sizeof text, "It is now %d:%02d %s\r\n\r\n", hour, local.tm_min,
+                  local.tm_hour < 12 ? "AM" : "PM");
+  } else if (kind == 2) {
+    std::snprintf(text, sizeof text, "Today is %s %d, %d.\r\n\r\n", months[local.tm_mon], local.tm_mday,
+                  local.tm_year + 1900);
+  } else {
+    return;
+  }
+  o(text);
+}

@@ -1,0 +1,100 @@
+// The conversation: start-up, the turn cycle and the exit.
+#include <cstring>
+
+#include "replies/replies.h"
+#include "shell/console.h"
+
+int dia = 0;
+
+// The colours of the palette we use.
+enum { black = 0, grey = 7, green = 10, yellow = 14, white = 15 };
+
+static const char banner[] =
+    "\nPALAVER"
+    "\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
+
+// The leave-taking texts; the index is drawn whether or not one is shown.
+static const char *const farewell[] = {
+    "\r\n\r\nIt was nice speaking with you.\r\n\r\n",
+    "\r\n\r\nLet's talk again soon.\r\n\r\n",
+    "\r\n\r\nTake care.\r\n\r\n",
+    "\r\n\r\nGood-bye for now.\r\n\r\n",
+    "\r\n\r\nKeep in touch.\r\n\r\n",
+    "\r\n\r\nSee you soon.\r\n\r\n",
+    "\r\n\r\nI really enjoyed our conversation.\r\n\r\n",
+    "\r\n\r\nSo long.\r\n\r\n",
+    "\r\n\r\nBye.\r\n\r\n",
+    "\r\n\r\nDon't be a stranger.\r\n\r\n",
+};
+
+// Below this many counted lines the parting is a plain "Bye." that stays out of the transcript.
+static const int longtalk = 10;
+static const char shortbye[] = "Bye.\n\n";
+
+static void start(int argc, char **argv) {
+  setcursor(block);
+  if (argc > 1 && std::strcmp(argv[1], "/t") == 0) trxstart();
+  setfg(white);
+  setbg(black);
+  cls();
+  o(banner);
+  seed();
+}
+
+static void prompt() {
+  setfg(yellow);
+  o("YOU: ");
+  setfg(green);
+  o(" ");
+}
+
+// Strips the one final full stop that every line is read without.
+static void normalise(char *line) {
+  size_t n = std::strlen(line);
+  if (n > 0 && line[n - 1] == '.') line[n - 1] = '\0';
+}
+
+static bool isexit(const char *line) { return (line[0] == 'x' || line[0] == 'X') && line[1] == '\0'; }
+
+static void finish() {
+  o("\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n");
+  const char *bye = pick(farewell, sizeof farewell / sizeof *farewell);
+  setfg(grey);
+  cls();
+  if (dia >= longtalk) {
+    o(bye);
+  } else {
+    conout(shortbye, sizeof shortbye - 1);  // standard output as it stands, never the transcript
+  }
+  setcursor(normal);
+  ttyclose();
+}
+
+int talk(int argc, char **argv, std::FILE *in) {
+  start(argc, argv);
+  char line[255];
+  for (;;) {
+    prompt();
+    // The end of the input parts like the exit line.
+    bool more = getln(in, line);
+    dia++;
+    if (!more) break;
+    normalise(line);
+    if (!*line) {
+      dia--;
+      o("\n");
+      continue;
+    }
+    if (isexit(line)) break;
+    if (trxon == 1) {
+      of(line);
+      of("\n");
+    }
+    setfg(green);
+    if (rules(line)) continue;
+    fallback(line);
+    seed();
+  }
+  finish();
+  return 0;
+}
