@@ -1,0 +1,25 @@
+// Fakes for the two seams: a console that is captured and a clock that a test steps.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+
+// Everything sent to the console since the fakes went in.
+extern std::string screen;
+// How often the clock was read, and how often the program waited for its next second.
+extern int clockreads;
+extern int waits;
+
+// The clock hands out these seconds, one per read, then stands on the last one;
+// a wait for the next second moves a standing clock on by one.
+void clockat(std::initializer_list<time_t> seconds);
+
+// Puts the program-wide state back to its start and installs the fakes.
+void installfakes();
+// Puts the real console and clock back.
+void removefakes();
+
+// A stream that reads these bytes (which must outlive it), then ends.
+std::FILE *streamof(const std::string &bytes);

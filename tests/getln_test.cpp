@@ -1,0 +1,50 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/fixture.h"
+
+// Every input the reader yields from a stream, up to the end it reports.
+static std::vector<std::string> inputs(const std::string &bytes) {
+  std::vector<std::string> got;
+  std::FILE *in = streamof(bytes);
+  char buf[255];
+  while (getln(in, buf)) got.emplace_back(buf);
+  // Once ended, it stays ended.
+  EXPECT_FALSE(getln(in, buf));
+  EXPECT_FALSE(getln(in, buf));
+  std::fclose(in);
+  return got;
+}
+
+TEST(Getln, SplitsStreamsIntoInputs) {
+  const std::string a254(254, 'a'), a255(255, 'a'), a300(300, 'a');
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"plain lines", "hello\nx\n", {"hello", "x"}},
+      {"empty lines stay", "\n\nhi\n", {"", "", "hi"}},
+      {"CR dropped anywhere", "he\rllo\r\n\r\n", {"hello", ""}},
+      {"CR alone is no line end", "a\rb\n", {"ab"}},
+      {"last line without newline", "one\ntwo", {"one", "two"}},
+      {"nothing at all", "", {}},
+      {"byte 26 ends the input", "one\ntw\x1a" "o\nthree\n", {"one", "tw"}},
+      {"byte 26 at a line start", "one\n\x1a\n", {"one"}},
+      {"254 bytes, then the end of line as an empty input", a254 + "\nb\n", {a254, "", "b"}},
+      {"255 bytes", a255 + "\n", {a254, "a"}},
+      {"300 bytes", a300 + "\n", {a254, std::string(46, 'a')}},
+      {"CR does not count towards 254", std::string(10, '\r') + a254 + "\n", {a254, ""}},
+      {"high and control bytes pass", "\x01\x7f\xff\xc3(\n", {"\x01\x7f\xff\xc3("}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inputs(c.bytes), c.want);
+  }
+}
+
+TEST(Getln, ANulByteEndsTheTextButNotTheRead) {
+  const std::string bytes("ab\0cd\nef\n", 9);
+  EXPECT_EQ(inputs(bytes), (std::vector<std::string>{"ab", "ef"}));
+}

@@ -1,0 +1,212 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/fixture.h"
+
+namespace fs = std::filesystem;
+
+static const std::string banner =
+    "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
+static const std::string you = "YOU:  ";
+static const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
+static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
+
+// Runs one whole conversation on these typed bytes and answers its exit status.
+static int converse(const std::string &typed, std::vector<const char *> args = {}) {
+  args.insert(args.begin(), "palaver");
+  std::FILE *in = streamof(typed);
+  int status = talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), in);
+  std::fclose(in);
+  return status;
+}
+
+static std::string repeat(const std::string &s, int n) {
+  std::string r;
+  while (n-- > 0) r += s;
+  return r;
+}
+
+using Talk = Fresh;
+
+TEST_F(Talk, ShortConversationWritesExactlyThis) {
+  EXPECT_EQ(converse("hello\nx\n"), 0);
+  EXPECT_EQ(screen, banner + you + hello + you + ending + "Bye.\n\n");
+  EXPECT_EQ(dia, 2);
+}
+
+TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
+  ansi(true);
+  converse("hello\nx\n");
+  const std::string prompt = "\033[93mYOU: \033[92m ";
+  EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\033DPALAVER\r\033D\r\033D\r\033DEnter 'x' to exit."
+                    "\r\033D\r\033D\r\033D\r\033D\r\033DCOMPUTER:  Talk to me.\r\033D\r\033D" +
+                        prompt + "\033[92m\033DCOMPUTER:  Hello.\r\033D\r\033D" + prompt +
+                        "\r\033D\r\033D{TERMINATING CONVERSATION}\r\033D\r\033D"
+                        "\033[37m\033[2J\033[HBye.\n\n\033[0 q\033[0 q\033[0m");
+}
+
+TEST_F(Talk, TheseLinesEndTheConversation) {
+  const struct {
+    const char *typed;
+    int dia;
+  } cases[] = {
+      {"x\n", 1}, {"X\n", 1}, {"x.\n", 1}, {"x\r\n", 1}, {"", 1}, {"hello", 2}, {"hello\n", 2}, {"\x1a" "hello\n", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    installfakes();
+    EXPECT_EQ(converse(c.typed), 0);
+    EXPECT_EQ(dia, c.dia);
+    EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n")) << screen;
+  }
+}
+
+TEST_F(Talk, NearExitLinesAreAnswered) {
+  for (const char *typed : {" x\n", "xx\n", "x..\n", "x \n"}) {
+    SCOPED_TRACE(typed);
+    installfakes();
+    converse(std::string(typed) + "x\n");
+    EXPECT_EQ(dia, 2);
+    EXPECT_NE(screen.find(you + "\nCOMPUTER:  "), std::string::npos) << screen;
+  }
+}
+
+TEST_F(Talk, EmptyLinesWriteALineFeedAndCountForNothing) {
+  converse("\n.\nhello\n\nx\n");
+  EXPECT_EQ(screen, banner + you + "\n" + you + "\n" + you + hello + you + "\n" + you + ending + "Bye.\n\n");
+  EXPECT_EQ(dia, 2);
+  EXPECT_EQ(clockreads, 1) << "only the start-up seeds: empty lines and fixed answers do not";
+}
+
+TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
+  clockat({7, 8, 9});
+  converse("hello\nso what\n");
+  // Start-up, the fallback's own draw, and the seed after it.
+  EXPECT_EQ(clockreads, 3);
+  EXPECT_EQ(genstate, 9u * 22695477u + 1u) << "the farewell draw follows the last seed";
+}
+
+TEST_F(Talk, TenCountedLinesEarnAFarewell) {
+  // Start-up seeds with 1: the farewell draw is then 346, index 6.
+  const std::string farewell = "\r\n\r\nI really enjoyed our conversation.\r\n\r\n";
+  const struct {
+    std::string typed;
+    int dia;
+    std::string parting;
+  } cases[] = {
+      {repeat("hello\n", 9) + "x\n", 10, farewell},
+      {repeat("hello\n", 8) + "x\n", 9, "Bye.\n\n"},
+      {repeat("hello\n\n", 8) + ".\n\nx\n", 9, "Bye.\n\n"},
+      {repeat("hello\n", 9), 10, farewell},  // the end of the input counts like "x"
+      {repeat("hello\n", 20) + "x\n", 21, farewell},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    installfakes();
+    clockat({1});
+    converse(c.typed);
+    EXPECT_EQ(dia, c.dia);
+    EXPECT_TRUE(screen.ends_with(you + ending + c.parting)) << screen;
+  }
+}
+
+TEST_F(Talk, LongLinesAreReadInPieces) {
+  // 300 bytes: two inputs, each answered. 254 bytes: one, then an empty one.
+  converse(std::string(300, 'a') + "\n" + std::string(254, 'b') + "\nx\n");
+  EXPECT_EQ(dia, 4);
+  size_t answers = 0;
+  for (size_t at = 0; (at = screen.find("COMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
+  EXPECT_EQ(answers, 1u + 3u);  // the banner's own, then three answers
+  EXPECT_NE(screen.find("\r\n\r\n" + you + "\n" + you + ending), std::string::npos);
+}
+
+// Each test runs in a fresh directory of its own, where trans.txt may be made.
+class Transcript : public Fresh {
+ protected:
+  void SetUp() override {
+    Fresh::SetUp();
+    home = fs::current_path();
+    dir = fs::temp_directory_path() / ("palaver-" + std::to_string(getpid()) + "-" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(home);
+    fs::remove_all(dir);
+    Fresh::TearDown();
+  }
+  static std::string slurp(const char *name) {
+    std::ifstream f(name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  // Runs a conversation with standard error caught; answers what reached it.
+  static std::string witherr(const std::string &typed, std::vector<const char *> args) {
+    std::fflush(stderr);
+    int saved = dup(2);
+    int fd = open("../err.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    converse(typed, args);
+    dup2(saved, 2);
+    close(saved);
+    close(fd);
+    std::string err = slurp("../err.txt");
+    std::remove("../err.txt");
+    return err;
+  }
+  fs::path home, dir;
+};
+
+TEST_F(Transcript, HoldsEveryTextAndTheLinesButTheExit) {
+  std::ofstream("trans.txt") << "an old conversation\n";
+  converse("hello\nI see.\nx\n", {"/t"});
+  // The clock stands at 0: the fallback's general index is 0.
+  EXPECT_EQ(slurp("trans.txt"), "\n" + banner + "YOU: " + " " + "hello" + "\n" + hello + "YOU: " + " " + "I see" +
+                                    "\n" + "\nCOMPUTER:  " + "Why?\r\n\r\n" + "YOU: " + " " + ending);
+}
+
+TEST_F(Transcript, TheSpokenExampleIsRecordedExactly) {
+  converse("hello\nx\n", {"/t"});
+  EXPECT_EQ(slurp("trans.txt"), "\n" + banner + "YOU:  hello\n" + hello + "YOU:  " + ending);
+}
+
+TEST_F(Transcript, AFarewellIsRecordedAByeIsNot) {
+  converse(repeat("hello\n", 9) + "x\n", {"/t"});
+  EXPECT_TRUE(slurp("trans.txt").ends_with("YOU:  " + ending + "\r\n\r\nIt was nice speaking with you.\r\n\r\n"));
+  installfakes();
+  converse("hello\nx\n", {"/t"});
+  EXPECT_TRUE(slurp("trans.txt").ends_with("YOU:  " + ending));
+}
+
+TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
+  for (auto args : std::vector<std::vector<const char *>>{{}, {"/T"}, {"t"}, {"/t "}, {"x", "/t"}}) {
+    SCOPED_TRACE(args.empty() ? "no argument" : args.back());
+    converse("hello\nx\n", args);
+    EXPECT_FALSE(fs::exists("trans.txt"));
+  }
+  std::ofstream("trans.txt") << "kept";
+  converse("hello\nx\n");
+  EXPECT_EQ(slurp("trans.txt"), "kept");
+  EXPECT_EQ(trxon, 0);
+  converse("x\n", {"/t", "more"});
+  EXPECT_EQ(trxon, 1);
+}
+
+TEST_F(Transcript, ALostWriteIsToldOnceAndTheConversationGoesOn) {
+  fs::create_directory("trans.txt");  // nothing can be opened there
+  std::string err = witherr("hello\nso\nx\n", {"/t"});
+  EXPECT_EQ(err, "palaver: cannot write trans.txt: Is a directory; the conversation goes on without it\n");
+  EXPECT_TRUE(screen.starts_with(banner + you + hello + you + "\nCOMPUTER:  ")) << screen;
+  EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
+}
