@@ -1,0 +1,403 @@
+// The real program on a pseudo-terminal, read back through a terminal emulator, and
+// through plain pipes: what a person and a script each see.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifdef HAVE_VTERM
+#include <vterm.h>
+#endif
+
+namespace fs = std::filesystem;
+
+static std::string program;  // the palaver under test, from the command line
+
+static const char banner[] =
+    "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
+static const char ending[] = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
+static const char *const farewells[] = {
+    "It was nice speaking with you.", "Let's talk again soon.", "Take care.", "Good-bye for now.",
+    "Keep in touch.", "See you soon.", "I really enjoyed our conversation.", "So long.", "Bye.",
+    "Don't be a stranger.",
+};
+
+// A fresh, empty directory for each run, removed afterwards.
+class Scratch {
+ public:
+  Scratch() {
+    path = fs::temp_directory_path() / ("palaver-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Scratch() { fs::remove_all(path); }
+  std::string read(const char *name) const {
+    std::ifstream f(path / name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  fs::path path;
+
+ private:
+  static inline int count = 0;
+};
+
+// In the child: run the program in dir with TERM set as asked.
+[[noreturn]] static void runprogram(const fs::path &dir, const char *term, std::vector<const char *> args) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  if (term)
+    setenv("TERM", term, 1);
+  else
+    unsetenv("TERM");
+  args.insert(args.begin(), program.c_str());
+  args.push_back(nullptr);
+  execv(program.c_str(), const_cast<char *const *>(args.data()));
+  _exit(127);
+}
+
+// Runs the program on pipes with this input; answers what it wrote and its wait status.
+static std::pair<std::string, int> piped(const std::string &input, const char *term = "xterm",
+                                         std::vector<const char *> args = {}) {
+  Scratch dir;
+  int in[2], out[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    runprogram(dir.path, term, args);
+  }
+  close(in[0]);
+  close(out[1]);
+  (void)!write(in[1], input.data(), input.size());
+  close(in[1]);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {got, status};
+}
+
+TEST(Pipes, NoControlSequenceReachesAPipe) {
+  auto [out, status] = piped("hello\nx\n");
+  EXPECT_EQ(out, std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Pipes, EveryLineIsAnsweredAndTheEndOfInputParts) {
+  // Clock-seeded answers: only their shape is fixed.
+  auto [out, status] = piped("so what\nIs it raining?\nStop it!\ni am here\nhello");
+  EXPECT_EQ(out.find('\033'), std::string::npos);
+  size_t answers = 0;
+  for (size_t at = 0; (at = out.find("YOU:  \nCOMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
+  EXPECT_EQ(answers, 5u);
+  EXPECT_TRUE(out.ends_with(std::string("\nCOMPUTER:  Hello.\r\n\r\nYOU:  ") + ending + "Bye.\n\n")) << out;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Pipes, ADumbTerminalGetsPlainText) {
+  for (const char *term : {"dumb", "", static_cast<const char *>(nullptr)}) {
+    SCOPED_TRACE(term ? term : "unset");
+    auto [out, status] = piped("x\n", term);
+    EXPECT_EQ(out, std::string(banner) + "YOU:  " + ending + "Bye.\n\n");
+  }
+}
+
+TEST(Pipes, TheTranscriptOfAShortConversation) {
+  Scratch dir;
+  std::ofstream(dir.path / "trans.txt") << "yesterday's words\n";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd[2];
+    if (pipe(fd) != 0) _exit(125);
+    (void)!write(fd[1], "hello\nx\n", 8);
+    close(fd[1]);
+    dup2(fd[0], 0);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    runprogram(dir.path, "xterm", {"/t"});
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(dir.read("trans.txt"),
+            std::string("\n") + banner + "YOU: " + " " + "hello" + "\n" + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU: " +
+                " " + ending);
+}
+
+#ifdef HAVE_VTERM
+
+// A person at a terminal: the program on a pseudo-terminal, its output fed to libvterm.
+class Terminal {
+ public:
+  static const int rows = 24, cols = 80;
+
+  explicit Terminal(std::vector<const char *> args = {}) {
+    vt = vterm_new(rows, cols);
+    vterm_set_utf8(vt, 1);
+    screen = vterm_obtain_screen(vt);
+    callbacks.settermprop = onprop;
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_reset(screen, 1);
+    winsize size = {rows, cols, 0, 0};
+    pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) runprogram(dir.path, "xterm-256color", args);
+  }
+  ~Terminal() {
+    if (pid > 0 && !done) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    close(master);
+    vterm_free(vt);
+  }
+
+  void signal(int sig) { kill(pid, sig); }
+  void type(const std::string &keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // Reads until what has come since the last wait holds the mark; false on a timeout.
+  bool waitfor(const std::string &mark, int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (fresh.find(mark) == std::string::npos) {
+      if (!pump(deadline)) return fresh.find(mark) != std::string::npos;
+    }
+    fresh.erase(0, fresh.find(mark) + mark.size());
+    return true;
+  }
+
+  // Reads up to the next prompt: its label, then the green blank after it.
+  bool prompt() { return waitfor("YOU: ") && waitfor(" "); }
+
+  // Reads to the program's end and answers its wait status.
+  int finish() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pump(deadline)) {
+    }
+    int status = -1;
+    if (waitpid(pid, &status, 0) == pid) done = true;
+    return status;
+  }
+
+  std::string row(int r) const {
+    std::string s;
+    for (int c = 0; c < cols; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, {r, c}, &cell);
+      s += cell.chars[0] ? static_cast<char>(cell.chars[0]) : ' ';
+    }
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  VTermScreenCell cell(int r, int c) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen, {r, c}, &cell);
+    return cell;
+  }
+  VTermPos cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
+    return pos;
+  }
+  // What a program started after ours would write in: the pen the terminal was left with.
+  VTermScreenCell leftpen() {
+    VTermPos at = cursor();
+    vterm_input_write(vt, "Z", 1);
+    return cell(at.row, at.col);
+  }
+
+  int shape = 0;
+  bool blink = false;
+  std::string raw;  // everything the program wrote
+  Scratch dir;
+
+ private:
+  static int onprop(VTermProp prop, VTermValue *val, void *user) {
+    auto *t = static_cast<Terminal *>(user);
+    if (prop == VTERM_PROP_CURSORSHAPE) t->shape = val->number;
+    if (prop == VTERM_PROP_CURSORBLINK) t->blink = val->boolean;
+    return 1;
+  }
+  // One read into the emulator; false once the program has gone or the time is up.
+  bool pump(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) return false;  // EIO: the program's side is closed
+    vterm_input_write(vt, buf, static_cast<size_t>(n));
+    raw.append(buf, static_cast<size_t>(n));
+    fresh.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  VTermScreenCallbacks callbacks{};
+  VTerm *vt;
+  VTermScreen *screen;
+  int master = -1;
+  pid_t pid = -1;
+  bool done = false;
+  std::string fresh;
+};
+
+// The palette index of a cell's colour, as the terminal holds it.
+static int fg(const VTermScreenCell &c) { return VTERM_COLOR_IS_INDEXED(&c.fg) ? c.fg.indexed.idx : -1; }
+static int bg(const VTermScreenCell &c) { return VTERM_COLOR_IS_INDEXED(&c.bg) ? c.bg.indexed.idx : -1; }
+
+// The terminal's own numbering of the colours we use.
+enum { black = 0, grey = 7, green = 10, yellow = 11, white = 15 };
+
+TEST(Screen, TheBannerAndPromptInTheirColours) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  EXPECT_EQ(t.row(0), "");
+  EXPECT_EQ(t.row(1), "PALAVER");
+  EXPECT_EQ(t.row(4), "Enter 'x' to exit.");
+  EXPECT_EQ(t.row(9), "COMPUTER:  Talk to me.");
+  EXPECT_EQ(t.row(11), "YOU:");
+  EXPECT_EQ(fg(t.cell(1, 0)), white);
+  EXPECT_EQ(bg(t.cell(1, 0)), black);
+  EXPECT_EQ(bg(t.cell(23, 79)), black) << "the clear paints the whole screen black";
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(fg(t.cell(11, c)), yellow) << c;
+  EXPECT_EQ(fg(t.cell(11, 5)), green);
+  EXPECT_EQ(t.cursor().row, 11);
+  EXPECT_EQ(t.cursor().col, 6);
+  EXPECT_EQ(t.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_FALSE(t.blink);
+}
+
+TEST(Screen, AnAnswerLeavesABlankRowAndComesInGreen) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  EXPECT_EQ(t.row(11), "YOU:  hello");
+  EXPECT_EQ(fg(t.cell(11, 6)), green) << "the echo of the typing is green";
+  EXPECT_EQ(t.row(12), "");
+  EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
+  EXPECT_EQ(fg(t.cell(13, 0)), green);
+  EXPECT_EQ(t.row(15), "YOU:");
+  EXPECT_EQ(t.cursor().row, 15);
+  EXPECT_EQ(t.cursor().col, 6);
+}
+
+TEST(Screen, LongConversationsScrollAndKeepTheirColumns) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  for (int i = 0; i < 12; ++i) {
+    t.type("hello\r");
+    ASSERT_TRUE(t.prompt());
+  }
+  EXPECT_EQ(t.row(23), "YOU:");
+  EXPECT_EQ(t.row(21), "COMPUTER:  Hello.");
+  EXPECT_EQ(t.row(19), "YOU:  hello");
+  EXPECT_EQ(t.cursor().row, 23);
+}
+
+TEST(Screen, TheExitLineClearsAndGivesTheTerminalBack) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("x\r");
+  int status = t.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(t.row(0), "Bye.");
+  for (int r = 1; r < Terminal::rows; ++r) EXPECT_EQ(t.row(r), "") << r;
+  EXPECT_EQ(bg(t.cell(10, 10)), black);
+  EXPECT_EQ(fg(t.cell(0, 0)), grey);
+  EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m"));
+  EXPECT_TRUE(t.blink) << "the terminal's own cursor is back";
+  VTermScreenCell pen = t.leftpen();
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
+}
+
+TEST(Screen, TenLinesEarnAFarewellInGrey) {
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  for (int i = 0; i < 9; ++i) {
+    t.type("hello\r");
+    ASSERT_TRUE(t.prompt());
+  }
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_EQ(t.row(0), "");
+  EXPECT_EQ(t.row(1), "");
+  std::string said = t.row(2);
+  EXPECT_NE(std::find(std::begin(farewells), std::end(farewells), said), std::end(farewells)) << said;
+  EXPECT_EQ(fg(t.cell(2, 0)), grey);
+  std::string trans = t.dir.read("trans.txt");
+  EXPECT_TRUE(trans.ends_with(std::string(ending) + "\r\n\r\n" + said + "\r\n\r\n")) << trans;
+}
+
+TEST(Screen, TheEndOfInputPartsLikeTheExitLine) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("\x04");  // the terminal's end of file
+  int status = t.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(t.row(0), "Bye.");
+  EXPECT_TRUE(t.blink);
+  VTermScreenCell pen = t.leftpen();
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
+}
+
+TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    Terminal t;
+    ASSERT_TRUE(t.prompt());
+    if (sig == SIGINT)
+      t.type("\x03");  // as the person presses it
+    else
+      t.signal(sig);
+    int status = t.finish();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m")) << testing::PrintToString(t.raw.substr(t.raw.size() - 20));
+    EXPECT_TRUE(t.blink);
+    VTermScreenCell pen = t.leftpen();
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
+  }
+}
+
+#else
+
+TEST(Screen, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-get install libvterm-dev"; }
+
+#endif  // HAVE_VTERM
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: e2e PATH-TO-PALAVER\n");
+    return 2;
+  }
+  program = fs::absolute(argv[1]).string();
+  return RUN_ALL_TESTS();
+}
