@@ -118,6 +118,25 @@ TEST_F(Talk, TenCountedLinesEarnAFarewell) {
   }
 }
 
+TEST_F(Talk, AScriptedConversationFollowsTheGenerator) {
+  // Second 179 starts a sequence in which "i cannot" fails rule 14's gate and passes rule 15's,
+  // "i'd like" fails rule 16's and passes rule 18's, and then "i cannot" fails both. The
+  // fallback seeds from 179 again and the turn cycle then from 310, whose first two leave
+  // picks and the farewell draw all come out at index 0.
+  clockat({179, 179, 310});
+  converse("i cannot swim\ni'd like tea\ni cannot swim\nbye\n" + repeat("hello\n", 15) + "bye\nWait,.\nx\n");
+  const std::string answers = you + "\nCOMPUTER:  I don't know why.\r\n\r\n" +  //
+                              you + "\nCOMPUTER:  What else do you want?\r\n\r\n" +
+                              you + "\nCOMPUTER:  Why do you think this is so?\r\n\r\n" +
+                              you + "\nCOMPUTER:  Leaving so soon?\r\n\r\n" + repeat(you + hello, 15) +
+                              you + "\nCOMPUTER:  If you must leave, enter X to end this session.\r\n\r\n" +
+                              you + "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n";
+  EXPECT_EQ(screen, banner + answers + you + ending + "\r\n\r\nIt was nice speaking with you.\r\n\r\n");
+  EXPECT_EQ(dia, 22);
+  EXPECT_EQ(lastgen, 4);
+  EXPECT_EQ(waits, 0);
+}
+
 TEST_F(Talk, LongLinesAreReadInPieces) {
   // 300 bytes: two inputs, each answered. 254 bytes: one, then an empty one.
   converse(std::string(300, 'a') + "\n" + std::string(254, 'b') + "\nx\n");
