@@ -38,7 +38,7 @@ void setbg(int p);
 void cls();
 // Sets the cursor shape.
 void setcursor(cursor c);
-// Gives the terminal back its own cursor and default attributes.
+// Gives the terminal back its default attributes.
 void ttyclose();
 
 // Reads one input of at most 254 bytes into buf (which holds 255) and answers true,

@@ -11,7 +11,8 @@
 static const char erase[] = "\033[2J\033[H";  // blank the display, then home the cursor
 static const char steady[] = "\033[2 q";      // steady block cursor
 static const char ownshape[] = "\033[0 q";    // the terminal's own cursor shape
-static const char restore[] = "\033[0 q\033[0m";  // its own cursor and default attributes
+static const char plain[] = "\033[0m";         // default attributes
+static const char restore[] = "\033[0 q\033[0m";  // both, for the way out by a signal
 static const char down[] = "\033D";           // down one row, same column, scroll at the bottom
 // The 16-colour palette's low three bits, in the terminal's order of red, green, blue.
 static const int ansicolour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -74,10 +75,10 @@ void setbg(int p) { sgr(40, p); }
 void cls() { send(erase); }
 void setcursor(cursor c) { send(c == block ? steady : ownshape); }
 
-void ttyclose() { send(restore); }
+void ttyclose() { send(plain); }
 
 // Only write(2) and the re-raise: both are safe inside a handler.
-extern "C" void onsignal(int sig) {
+static void onsignal(int sig) {
   (void)!write(STDOUT_FILENO, restore, sizeof restore - 1);
   std::signal(sig, SIG_DFL);
   std::raise(sig);

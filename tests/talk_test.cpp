@@ -50,7 +50,7 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
                     "\r\033D\r\033D\r\033D\r\033D\r\033DCOMPUTER:  Talk to me.\r\033D\r\033D" +
                         prompt + "\033[92m\033DCOMPUTER:  Hello.\r\033D\r\033D" + prompt +
                         "\r\033D\r\033D{TERMINATING CONVERSATION}\r\033D\r\033D"
-                        "\033[37m\033[2J\033[HBye.\n\n\033[0 q\033[0 q\033[0m");
+                        "\033[37m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
 }
 
 TEST_F(Talk, TheseLinesEndTheConversation) {

@@ -22,7 +22,7 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
       {"clear", [] { cls(); }, "\033[2J\033[H"},
       {"block cursor", [] { setcursor(block); }, "\033[2 q"},
       {"normal cursor", [] { setcursor(normal); }, "\033[0 q"},
-      {"give the terminal back", [] { ttyclose(); }, "\033[0 q\033[0m"},
+      {"default attributes", [] { ttyclose(); }, "\033[0m"},
       {"a bare LF keeps the column", [] { o("\nCOMPUTER:  Hi.\r\n\r\n"); },
        "\033DCOMPUTER:  Hi.\r\033D\r\033D"},
       {"text without LF passes", [] { o("YOU: "); }, "YOU: "},
