@@ -8,61 +8,44 @@ static void answer(const char *line) {
 }
 
 TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
-  // At second 1000 the general index is 13; the draw after it picks the other groups' text.
+  // At second 1000 the general index is 13 and the draw after it picks the other groups'
+  // text. When 13 was the last general prompt, every branch waits for second 1001 (general
+  // index 7), and only the general branch takes the new index.
   const struct {
     const char *line;
+    int before;  // lastgen on entry
     const char *want;
-    int lastgen;
+    int after;
+    int waits;
   } cases[] = {
-      {"Let us see,", "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n", 20},
-      {"Wait,", "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n", 20},
-      {"Is it raining?", "\nCOMPUTER:  Perhaps the answer is in the question....\r\n\r\n", 20},
-      {"Why not?", "\nCOMPUTER:  Perhaps the answer is in the question....\r\n\r\n", 20},
-      {"Really?", "\nCOMPUTER:  Perhaps the answer is in the question....\r\n\r\n", 20},
-      {"Where?", "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13},
-      {"hmm?", "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13},
-      {"why?", "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13},
-      {"Stop it!", "\nCOMPUTER:  Should we talk about something else?\r\n\r\n", 20},
-      {"Stop it! ", "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13},
-      {"I see", "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13},
-      {" hi", "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13},
-      {"hi there", "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13},
+      {"Let us see,", 20, "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n", 20, 0},
+      {"Wait,", 20, "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n", 20, 0},
+      {"Is it raining?", 20, "\nCOMPUTER:  Perhaps the answer is in the question....\r\n\r\n", 20, 0},
+      {"Why not?", 20, "\nCOMPUTER:  Perhaps the answer is in the question....\r\n\r\n", 20, 0},
+      {"Really?", 20, "\nCOMPUTER:  Perhaps the answer is in the question....\r\n\r\n", 20, 0},
+      {"Where?", 20, "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13, 0},
+      {"hmm?", 20, "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13, 0},
+      {"why?", 20, "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13, 0},
+      {"Stop it!", 20, "\nCOMPUTER:  Should we talk about something else?\r\n\r\n", 20, 0},
+      {"Stop it! ", 20, "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13, 0},
+      {"I see", 20, "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13, 0},
+      {" hi", 20, "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13, 0},
+      {"hi there", 20, "\nCOMPUTER:  What makes you say that?\r\n\r\n", 13, 0},
+      {"Let us see,", 13, "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n", 13, 1},
+      {"Is it raining?", 13, "\nCOMPUTER:  What comes to mind when you ask that?\r\n\r\n", 13, 1},
+      {"Stop it!", 13, "\nCOMPUTER:  Is this a sensitive area for you?\r\n\r\n", 13, 1},
+      {"so what", 13, "\nCOMPUTER:  Have you always felt this way?\r\n\r\n", 7, 1},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(testing::Message() << c.line << " after " << c.before);
     installfakes();
     clockat({1000});
+    lastgen = c.before;
     answer(c.line);
     EXPECT_EQ(screen, c.want);
-    EXPECT_EQ(lastgen, c.lastgen);
-    EXPECT_EQ(clockreads, 1);
-    EXPECT_EQ(waits, 0);
-  }
-}
-
-TEST_F(Fallback, TheGeneralIndexIsDrawnAndAwaitedOnEveryBranch) {
-  // At second 1000 the general index is 13, the one given last: every branch waits for
-  // second 1001, and only the general branch takes the new index (7).
-  const struct {
-    const char *line;
-    const char *want;
-    int lastgen;
-  } cases[] = {
-      {"Let us see,", "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n", 13},
-      {"Is it raining?", "\nCOMPUTER:  What comes to mind when you ask that?\r\n\r\n", 13},
-      {"Stop it!", "\nCOMPUTER:  Is this a sensitive area for you?\r\n\r\n", 13},
-      {"so what", "\nCOMPUTER:  Have you always felt this way?\r\n\r\n", 7},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.line);
-    installfakes();
-    clockat({1000});
-    lastgen = 13;
-    answer(c.line);
-    EXPECT_EQ(screen, c.want);
-    EXPECT_EQ(lastgen, c.lastgen);
-    EXPECT_EQ(waits, 1);
-    EXPECT_EQ(clockreads, 2);
+    EXPECT_EQ(lastgen, c.after);
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_EQ(clockreads, 1 + c.waits);
   }
 }
 
