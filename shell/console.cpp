@@ -19,12 +19,10 @@ void trxreset() { trxwarned = false; }
 static void trxlost(int err) {
   if (trxwarned) return;
   trxwarned = true;
-  const char *why = std::strerror(err);
   char line[256];
-  int n = std::snprintf(line, sizeof line,
-                        "palaver: cannot write %s: %s; the conversation goes on without it\n",
-                        trxname, why);
-  if (n > 0) (void)!write(STDERR_FILENO, line, std::strlen(line));  // nowhere left to complain to
+  std::snprintf(line, sizeof line, "palaver: cannot write %s: %s; the conversation goes on without it\n", trxname,
+                std::strerror(err));
+  (void)writeall(STDERR_FILENO, line, std::strlen(line));  // past standard error there is nowhere to complain
 }
 
 // Opened and closed around every write, so the file is whole if we are killed.
@@ -34,17 +32,7 @@ static void trxwrite(int flags, const char *s) {
     trxlost(errno);
     return;
   }
-  size_t n = std::strlen(s);
-  while (n > 0) {
-    ssize_t k = write(fd, s, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) {
-      trxlost(k < 0 ? errno : ENOSPC);
-      break;
-    }
-    s += k;
-    n -= static_cast<size_t>(k);
-  }
+  if (int err = writeall(fd, s, std::strlen(s))) trxlost(err);
   if (close(fd) != 0 && errno != EINTR) trxlost(errno);
 }
 

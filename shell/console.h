@@ -12,6 +12,9 @@ extern int dia;
 // Bytes to the console, as they stand. Tests swap it for a capture.
 extern void (*conout)(const char *s, size_t n);
 
+// Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
+int writeall(int fd, const char *s, size_t n);
+
 // Writes text to the console and, with the transcript on, to trans.txt.
 void o(const char *s);
 // Appends text to trans.txt only.

@@ -1,6 +1,7 @@
 // The terminal: the only file that knows an escape sequence or asks what standard output is.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -14,21 +15,26 @@ static const char ownshape[] = "\033[0 q";    // the terminal's own cursor shape
 static const char plain[] = "\033[0m";         // default attributes
 static const char restore[] = "\033[0 q\033[0m";  // both, for the way out by a signal
 static const char down[] = "\033D";           // down one row, same column, scroll at the bottom
-// The 16-colour palette's low three bits, in the terminal's order of red, green, blue.
+// Palette colours 0 to 7 (bits blue, green, red) as the terminal numbers them (red, green, blue).
 static const int ansicolour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The terminal path: decided once at start-up, or by a test.
 static bool onterm = false;
 
-static void rawwrite(const char *s, size_t n) {
+int writeall(int fd, const char *s, size_t n) {
   while (n > 0) {
-    ssize_t k = write(STDOUT_FILENO, s, n);
+    ssize_t k = write(fd, s, n);
     if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return;  // the console is gone: nothing left to tell anyone
+    if (k < 0) return errno;
+    if (k == 0) return ENOSPC;
     s += k;
     n -= static_cast<size_t>(k);
   }
+  return 0;
 }
+
+// A console that is gone has nobody left to tell.
+static void rawwrite(const char *s, size_t n) { (void)writeall(STDOUT_FILENO, s, n); }
 
 void (*conout)(const char *s, size_t n) = rawwrite;
 
@@ -57,16 +63,10 @@ static void send(const char *seq) {
   if (onterm) conout(seq, std::strlen(seq));
 }
 
-// "ESC [ base+n m" for a palette index, bright colours from 90 or 100.
+// A palette colour as SGR: base 30 for the text, 40 for the background; bright ones 60 up.
 static void sgr(int base, int p) {
-  int code = base + ansicolour[p & 7] + ((p & 8) ? 60 : 0);
-  char seq[8] = {'\033', '['};
-  int i = 2;
-  if (code >= 100) seq[i++] = '1';
-  seq[i++] = static_cast<char>('0' + code / 10 % 10);
-  seq[i++] = static_cast<char>('0' + code % 10);
-  seq[i++] = 'm';
-  seq[i] = '\0';
+  char seq[16];
+  std::snprintf(seq, sizeof seq, "\033[%dm", base + ansicolour[p & 7] + (p & 8 ? 60 : 0));
   send(seq);
 }
 
