@@ -115,7 +115,7 @@ void fallback(const char *s) {
   size_t n = std::strlen(s);
   char last = n ? s[n - 1] : '\0';
   o("\nCOMPUTER:  ");
-  // Drawn on every answer, whatever the branch, so the sequence after it is the same.
+  // Drawn, and waited for if need be, on every answer, whatever the branch turns out to be.
   int g = freshgeneral();
   if (last == ',') {
     o("Did you want to add something to that?\r\n\r\n");
