@@ -120,9 +120,9 @@ void fallback(const char *s) {
   if (last == ',') {
     o("Did you want to add something to that?\r\n\r\n");
   } else if (last == '?' && n > 6) {
-    o(pick(askback, sizeof askback / sizeof *askback));
+    o(pick(askback));
   } else if (last == '!') {
-    o(pick(yell, sizeof yell / sizeof *yell));
+    o(pick(yell));
   } else {
     o(general[g]);
     lastgen = g;

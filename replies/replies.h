@@ -1,6 +1,7 @@
 // The reply engine: the generator, the clock, the keyword rules and the fallback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -22,6 +23,12 @@ int draw();
 bool gate(int t);
 // One draw: the text at result mod n.
 const char *pick(const char *const *group, int n);
+// One draw: a text of the whole group.
+template <size_t n>
+const char *pick(const char *const (&group)[n]) {
+  static_assert(n > 0, "a reply group needs a text");
+  return pick(group, static_cast<int>(n));
+}
 
 // Answers true when the last character is a question mark.
 bool isq(const char *s);

@@ -275,9 +275,8 @@ static bool anystarts(const char *s, const char *const (&list)[n]) {
 // say, put and clock return true, so a row that reaches its answer has answered.
 template <size_t n>
 static bool say(const char *const (&group)[n]) {
-  static_assert(n > 0, "a reply group needs a text");
   o(leadin);
-  o(pick(group, static_cast<int>(n)));
+  o(pick(group));
   return true;
 }
 
@@ -294,7 +293,7 @@ static bool clock(int kind) {
 
 static bool sayleave() {
   o(leadin);
-  const char *text = pick(leave, sizeof leave / sizeof *leave);
+  const char *text = pick(leave);
   o(text == leave[0] && dia >= longtalk ? leavelong : text);
   return true;
 }

@@ -58,7 +58,7 @@ static bool isexit(const char *line) { return (line[0] == 'x' || line[0] == 'X')
 
 static void finish() {
   o("\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n");
-  const char *bye = pick(farewell, sizeof farewell / sizeof *farewell);
+  const char *bye = pick(farewell);
   setfg(grey);
   cls();
   if (dia >= longtalk) {

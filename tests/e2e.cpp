@@ -71,10 +71,9 @@ class Scratch {
   _exit(127);
 }
 
-// Runs the program on pipes with this input; answers what it wrote and its wait status.
+// Runs the program in dir on pipes with this input; answers what it wrote and its wait status.
 static std::pair<std::string, int> piped(const std::string &input, const char *term = "xterm",
-                                         std::vector<const char *> args = {}) {
-  Scratch dir;
+                                         std::vector<const char *> args = {}, const Scratch &dir = Scratch()) {
   int in[2], out[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -128,19 +127,7 @@ TEST(Pipes, ADumbTerminalGetsPlainText) {
 TEST(Pipes, TheTranscriptOfAShortConversation) {
   Scratch dir;
   std::ofstream(dir.path / "trans.txt") << "yesterday's words\n";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd[2];
-    if (pipe(fd) != 0) _exit(125);
-    (void)!write(fd[1], "hello\nx\n", 8);
-    close(fd[1]);
-    dup2(fd[0], 0);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    runprogram(dir.path, "xterm", {"/t"});
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  piped("hello\nx\n", "xterm", {"/t"}, dir);
   EXPECT_EQ(dir.read("trans.txt"),
             std::string("\n") + banner + "YOU: " + " " + "hello" + "\n" + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU: " +
                 " " + ending);
