@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "replies/replies.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 static const char *const corpus[] = {
     "hello", "I want a new car", "Can I go?", "what?", "Is it raining?", "Stop it!", "so what",
@@ -22,7 +22,7 @@ static time_t ticking() { return ticks++; }
 static void nowait() { ++ticks; }
 
 static void answer(const char *line) {
-  if (rules(line)) return;
+  if (rules(line, 1)) return;
   fallback(line);
   seed();
 }
@@ -47,7 +47,7 @@ static void KeywordLines(benchmark::State &state) {
   conout = sink;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rules(lines[i]));
+    benchmark::DoNotOptimize(rules(lines[i], 1));
     if (++i == sizeof lines / sizeof *lines) i = 0;
   }
   state.SetItemsProcessed(state.iterations());

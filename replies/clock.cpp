@@ -1,20 +1,37 @@
 // The clock: the only file that reads the time or sleeps.
-#include <cerrno>
 #include <ctime>
 
 #include "replies/replies.h"
 
-static time_t realnow() { return std::time(nullptr); }
+// One clock for the seconds and the wait alike: time() can lag this clock by a tick, and a
+// wait that slept to the whole second by one clock and then asked the other slept on for
+// almost a second more.
+static timespec realclock() {
+  timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
 
-// Sleeps to the next whole second rather than polling, so the wait costs no CPU.
-static void realnextsecond() {
-  time_t start = std::time(nullptr);
-  while (std::time(nullptr) == start) {
-    timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
-    timespec rest = {0, 1000000000L - t.tv_nsec};
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
+static time_t realnow() { return realclock().tv_sec; }
+
+// An interruption only ends this try early; the wait reads the clock again.
+static void realsleep(timespec t) { nanosleep(&t, nullptr); }
+
+static void realnextsecond() { waitsecond(realclock, realsleep); }
+
+// A clock that stands still is tried again after this long, rather than at once.
+static const long standstill = 1000000;  // nanoseconds
+
+void waitsecond(timespec (*clock)(), void (*sleep)(timespec)) {
+  timespec t = clock();
+  const time_t start = t.tv_sec;
+  long before = -1;
+  while (t.tv_sec == start) {
+    long rest = 1000000000L - t.tv_nsec;  // to the whole second, and no further
+    if (t.tv_nsec == before && rest < standstill) rest = standstill;
+    before = t.tv_nsec;
+    sleep(rest >= 1000000000L ? timespec{1, 0} : timespec{0, rest});
+    t = clock();
   }
 }
 

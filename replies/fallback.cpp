@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "replies/replies.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 int lastgen = 20;
 
@@ -104,6 +104,7 @@ static int freshgeneral() {
   seed();
   int g = draw() % ngeneral;
   while (g == lastgen) {
+    flush();  // the lead-in is on the screen before we wait
     nextsecond();
     seed();
     g = draw() % ngeneral;

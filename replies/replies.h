@@ -14,6 +14,9 @@ extern int lastgen;
 extern time_t (*now)();
 // Sleeps until now() changes. Tests swap it for a fake.
 extern void (*nextsecond)();
+// The real wait, over a clock and a sleeper: sleeps until the seconds of clock() change,
+// never past the first whole second, and never in a busy loop on a clock that stands still.
+void waitsecond(timespec (*clock)(), void (*sleep)(timespec));
 
 // Sets the state to the low 16 bits of the current second.
 void seed();
@@ -35,7 +38,8 @@ bool isq(const char *s);
 // Writes the time sentence (kind 1) or the date sentence (kind 2) from the local clock.
 void timedate(int kind);
 
-// Tries the 22 keyword rules in order; answers true when one of them wrote its answer.
-bool rules(const char *s);
+// Tries the 22 keyword rules in order, dia lines into the conversation; answers true
+// when one of them wrote its answer.
+bool rules(const char *s, int dia);
 // Answers any line the rules passed on: the comma, counter-question, calming or general reply.
 void fallback(const char *s);

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "replies/replies.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 static const char leadin[] = "\nCOMPUTER:  ";
 
@@ -291,7 +291,7 @@ static bool clock(int kind) {
   return true;
 }
 
-static bool sayleave() {
+static bool sayleave(int dia) {
   o(leadin);
   const char *text = pick(leave);
   o(text == leave[0] && dia >= longtalk ? leavelong : text);
@@ -301,37 +301,37 @@ static bool sayleave() {
 bool isq(const char *s) { return *s && s[std::strlen(s) - 1] == '?'; }
 
 // One row per rule, in the order they are tried: the test, then the gate, then the answer.
-static bool (*const table[])(const char *) = {
-    [](const char *s) { return starts(s, "can i ") && isq(s) && say(canq); },
-    [](const char *s) { return starts(s, "let me ") && put("\nCOMPUTER:  Go on\r\n\r\n"); },
-    [](const char *s) { return isq(s) && std::strlen(s) < 4 && say(shortq); },
-    [](const char *s) { return anyis(s, timeq) && clock(1); },
-    [](const char *s) { return anyis(s, dateq) && clock(2); },
-    [](const char *s) { return is(s, "help") && put("\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n"); },
-    [](const char *s) { return anyis(s, greetings) && put("\nCOMPUTER:  Hello.\r\n\r\n"); },
-    [](const char *s) { return anystarts(s, iamkw) && say(iam); },
-    [](const char *s) { return (is(s, "no") || starts(s, "not ")) && gate(4) && say(saidno); },
-    [](const char *s) { return anyis(s, yeswords) && gate(4) && say(saidyes); },
-    [](const char *s) { return anyis(s, unsurewords) && gate(4) && say(unsure); },
-    [](const char *s) { return starts(s, "because") && gate(3) && say(cause); },
+static bool (*const table[])(const char *s, int dia) = {
+    [](const char *s, int) { return starts(s, "can i ") && isq(s) && say(canq); },
+    [](const char *s, int) { return starts(s, "let me ") && put("\nCOMPUTER:  Go on\r\n\r\n"); },
+    [](const char *s, int) { return isq(s) && std::strlen(s) < 4 && say(shortq); },
+    [](const char *s, int) { return anyis(s, timeq) && clock(1); },
+    [](const char *s, int) { return anyis(s, dateq) && clock(2); },
+    [](const char *s, int) { return is(s, "help") && put("\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n"); },
+    [](const char *s, int) { return anyis(s, greetings) && put("\nCOMPUTER:  Hello.\r\n\r\n"); },
+    [](const char *s, int) { return anystarts(s, iamkw) && say(iam); },
+    [](const char *s, int) { return (is(s, "no") || starts(s, "not ")) && gate(4) && say(saidno); },
+    [](const char *s, int) { return anyis(s, yeswords) && gate(4) && say(saidyes); },
+    [](const char *s, int) { return anyis(s, unsurewords) && gate(4) && say(unsure); },
+    [](const char *s, int) { return starts(s, "because") && gate(3) && say(cause); },
     // "i will " answers at once; only a lower-case "i'll " is gated.
-    [](const char *s) {
+    [](const char *s, int) {
       if (starts(s, "i will ")) return say(willdo);
       return std::strncmp(s, "i'll ", 5) == 0 && gate(2) && say(willdo);
     },
-    [](const char *s) { return anystarts(s, wontkw) && gate(2) && say(wont); },
-    [](const char *s) { return anystarts(s, dontkw) && gate(2) && say(dont); },
-    [](const char *s) { return anystarts(s, feelkw) && gate(2) && say(feel); },
-    [](const char *s) { return anystarts(s, youkw) && say(aboutme); },
-    [](const char *s) { return anystarts(s, wantkw) && gate(2) && say(want); },
-    [](const char *s) { return starts(s, "if ") && isq(s) && say(ifq); },
-    [](const char *s) { return anyis(s, saysowords) && say(sayso); },
-    [](const char *s) { return anyis(s, leavewords) && sayleave(); },
-    [](const char *s) { return s[0] && !s[1] && put("\nCOMPUTER:  I did not understand that.\r\n\r\n"); },
+    [](const char *s, int) { return anystarts(s, wontkw) && gate(2) && say(wont); },
+    [](const char *s, int) { return anystarts(s, dontkw) && gate(2) && say(dont); },
+    [](const char *s, int) { return anystarts(s, feelkw) && gate(2) && say(feel); },
+    [](const char *s, int) { return anystarts(s, youkw) && say(aboutme); },
+    [](const char *s, int) { return anystarts(s, wantkw) && gate(2) && say(want); },
+    [](const char *s, int) { return starts(s, "if ") && isq(s) && say(ifq); },
+    [](const char *s, int) { return anyis(s, saysowords) && say(sayso); },
+    [](const char *s, int dia) { return anyis(s, leavewords) && sayleave(dia); },
+    [](const char *s, int) { return s[0] && !s[1] && put("\nCOMPUTER:  I did not understand that.\r\n\r\n"); },
 };
 
-bool rules(const char *s) {
+bool rules(const char *s, int dia) {
   for (auto rule : table)
-    if (rule(s)) return true;
+    if (rule(s, dia)) return true;
   return false;
 }

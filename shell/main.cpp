@@ -1,8 +1,9 @@
-#include <cstdio>
+#include <unistd.h>
 
-#include "shell/console.h"
+#include "console/console.h"
+#include "shell/talk.h"
 
 int main(int argc, char **argv) {
   ttyopen();
-  return talk(argc, argv, stdin);
+  return talk(argc, argv, STDIN_FILENO);
 }

@@ -1,8 +1,9 @@
 // The conversation: start-up, the turn cycle and the exit.
 #include <cstring>
 
+#include "console/console.h"
 #include "replies/replies.h"
-#include "shell/console.h"
+#include "shell/talk.h"
 
 int dia = 0;
 
@@ -60,25 +61,32 @@ static void finish() {
   o("\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n");
   const char *bye = pick(farewell);
   setfg(grey);
+  // Cleared on the terminal's own background: the person's window is not ours to keep black.
+  ownbg();
   cls();
   if (dia >= longtalk) {
     o(bye);
   } else {
-    conout(shortbye, sizeof shortbye - 1);  // standard output as it stands, never the transcript
+    raw(shortbye, sizeof shortbye - 1);  // standard output as it stands, never the transcript
   }
   setcursor(normal);
   ttyclose();
 }
 
-int talk(int argc, char **argv, std::FILE *in) {
+int talk(int argc, char **argv, int in) {
+  lnopen(in);
   start(argc, argv);
   char line[255];
+  int status = 0;
   for (;;) {
     prompt();
-    // The end of the input parts like the exit line.
-    bool more = getln(in, line);
+    // The end of the input parts like the exit line; a failed read too, but not in silence.
+    int got = getln(line);
     dia++;
-    if (!more) break;
+    if (got <= 0) {
+      status = got < 0;
+      break;
+    }
     normalise(line);
     if (!*line) {
       dia--;
@@ -91,10 +99,10 @@ int talk(int argc, char **argv, std::FILE *in) {
       of("\n");
     }
     setfg(green);
-    if (rules(line)) continue;
+    if (rules(line, dia)) continue;
     fallback(line);
     seed();
   }
   finish();
-  return 0;
+  return status;
 }

@@ -311,7 +311,10 @@ TEST(Screen, TheExitLineClearsAndGivesTheTerminalBack) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(t.row(0), "Bye.");
   for (int r = 1; r < Terminal::rows; ++r) EXPECT_EQ(t.row(r), "") << r;
-  EXPECT_EQ(bg(t.cell(10, 10)), black);
+  for (int r : {0, 10, Terminal::rows - 1}) {
+    VTermScreenCell after = t.cell(r, 40);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg)) << "cleared on the terminal's own background, row " << r;
+  }
   EXPECT_EQ(fg(t.cell(0, 0)), grey);
   EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m"));
   EXPECT_TRUE(t.blink) << "the terminal's own cursor is back";

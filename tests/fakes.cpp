@@ -1,11 +1,16 @@
 #include "tests/fakes.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <vector>
 
+#include "console/console.h"
 #include "replies/replies.h"
-#include "shell/console.h"
+#include "shell/talk.h"
 
 std::string screen;
+int writes = 0;
 int clockreads = 0;
 int waits = 0;
 
@@ -14,7 +19,15 @@ static void (*realconout)(const char *, size_t) = conout;
 static time_t (*realnow)() = now;
 static void (*realnextsecond)() = nextsecond;
 
-static void capture(const char *s, size_t n) { screen.append(s, n); }
+static void capture(const char *s, size_t n) {
+  screen.append(s, n);
+  ++writes;
+}
+
+const std::string &shown() {
+  flush();
+  return screen;
+}
 
 static time_t fakenow() {
   size_t i = static_cast<size_t>(clockreads++);
@@ -37,11 +50,13 @@ void installfakes() {
   lastgen = 20;
   genstate = 0;
   trxreset();
-  ansi(false);
+  ansi(nullptr, nullptr);
+  conout = capture;
+  flush();  // nothing a test left queued may reach the next one
   screen.clear();
+  writes = 0;
   waits = 0;
   clockat({0});
-  conout = capture;
   now = fakenow;
   nextsecond = fakenextsecond;
 }
@@ -50,10 +65,12 @@ void removefakes() {
   conout = realconout;
   now = realnow;
   nextsecond = realnextsecond;
-  ansi(false);
+  ansi(nullptr, nullptr);
 }
 
-std::FILE *streamof(const std::string &bytes) {
-  if (bytes.empty()) return std::fopen("/dev/null", "r");  // fmemopen wants at least a byte
-  return fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "r");
+int streamof(const std::string &bytes) {
+  int fd = memfd_create("typed", MFD_CLOEXEC);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
+  lseek(fd, 0, SEEK_SET);
+  return fd;
 }

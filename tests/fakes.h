@@ -1,13 +1,15 @@
 // Fakes for the two seams: a console that is captured and a clock that a test steps.
 #pragma once
 
-#include <cstdio>
 #include <ctime>
 #include <initializer_list>
 #include <string>
 
-// Everything sent to the console since the fakes went in.
+// Everything sent to the console since the fakes went in, and how many writes sent it.
 extern std::string screen;
+extern int writes;
+// The screen once what is queued for it has been sent.
+const std::string &shown();
 // How often the clock was read, and how often the program waited for its next second.
 extern int clockreads;
 extern int waits;
@@ -21,5 +23,5 @@ void installfakes();
 // Puts the real console and clock back.
 void removefakes();
 
-// A stream that reads these bytes (which must outlive it), then ends.
-std::FILE *streamof(const std::string &bytes);
+// A descriptor that reads these bytes, then ends; the caller closes it.
+int streamof(const std::string &bytes);

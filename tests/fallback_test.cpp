@@ -4,7 +4,7 @@ using Fallback = Fresh;
 
 // One turn's answer, without the seeding that the turn cycle does after a fallback.
 static void answer(const char *line) {
-  if (!rules(line)) fallback(line);
+  if (!rules(line, dia)) fallback(line);
 }
 
 TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
@@ -42,7 +42,7 @@ TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
     clockat({1000});
     lastgen = c.before;
     answer(c.line);
-    EXPECT_EQ(screen, c.want);
+    EXPECT_EQ(shown(), c.want);
     EXPECT_EQ(lastgen, c.after);
     EXPECT_EQ(waits, c.waits);
     EXPECT_EQ(clockreads, 1 + c.waits);
@@ -52,12 +52,12 @@ TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
 TEST_F(Fallback, TwoGeneralPromptsInARowDiffer) {
   clockat({1000});  // the clock stands still until the program waits
   answer("so what");
-  EXPECT_EQ(screen, "\nCOMPUTER:  What makes you say that?\r\n\r\n");
+  EXPECT_EQ(shown(), "\nCOMPUTER:  What makes you say that?\r\n\r\n");
   EXPECT_EQ(waits, 0);
   screen.clear();
   answer("and then");
   EXPECT_EQ(waits, 1);
-  EXPECT_EQ(screen, "\nCOMPUTER:  Have you always felt this way?\r\n\r\n");
+  EXPECT_EQ(shown(), "\nCOMPUTER:  Have you always felt this way?\r\n\r\n");
   EXPECT_EQ(lastgen, 7);
 }
 
@@ -76,6 +76,6 @@ TEST_F(Fallback, TheFirstGeneralPromptIsNeverIndexTwenty) {
   clockat({35});  // index 20 at second 35; second 36 gives 14
   answer("so what");
   EXPECT_EQ(waits, 1);
-  EXPECT_EQ(screen, "\nCOMPUTER:  Is this something you've been thinking of?\r\n\r\n");
+  EXPECT_EQ(shown(), "\nCOMPUTER:  Is this something you've been thinking of?\r\n\r\n");
   EXPECT_EQ(lastgen, 14);
 }

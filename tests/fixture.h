@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/console.h"
 #include "replies/replies.h"
-#include "shell/console.h"
+#include "shell/talk.h"
 #include "tests/fakes.h"
 
 class Fresh : public ::testing::Test {

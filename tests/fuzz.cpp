@@ -9,7 +9,8 @@
 #include <string>
 
 #include "replies/replies.h"
-#include "shell/console.h"
+#include "console/console.h"
+#include "shell/talk.h"
 #include "tests/fakes.h"
 
 // Every text the program answers with, written out once, apart from the program.

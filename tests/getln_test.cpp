@@ -1,23 +1,28 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/fixture.h"
 
+using Getln = Fresh;
+
 // Every input the reader yields from a stream, up to the end it reports.
 static std::vector<std::string> inputs(const std::string &bytes) {
   std::vector<std::string> got;
-  std::FILE *in = streamof(bytes);
+  int in = streamof(bytes);
+  lnopen(in);
   char buf[255];
-  while (getln(in, buf)) got.emplace_back(buf);
+  while (getln(buf) == 1) got.emplace_back(buf);
   // Once ended, it stays ended.
-  EXPECT_FALSE(getln(in, buf));
-  EXPECT_FALSE(getln(in, buf));
-  std::fclose(in);
+  EXPECT_EQ(getln(buf), 0);
+  EXPECT_EQ(getln(buf), 0);
+  close(in);
   return got;
 }
 
-TEST(Getln, SplitsStreamsIntoInputs) {
+TEST_F(Getln, SplitsStreamsIntoInputs) {
   const std::string a254(254, 'a'), a255(255, 'a'), a300(300, 'a');
   const struct {
     const char *name;
@@ -44,7 +49,7 @@ TEST(Getln, SplitsStreamsIntoInputs) {
   }
 }
 
-TEST(Getln, ANulByteEndsTheTextButNotTheRead) {
+TEST_F(Getln, ANulByteEndsTheTextButNotTheRead) {
   const std::string bytes("ab\0cd\nef\n", 9);
   EXPECT_EQ(inputs(bytes), (std::vector<std::string>{"ab", "ef"}));
 }

@@ -109,8 +109,8 @@ TEST_F(Rules, EachRuleTakesItsLinesAndOnlyThose) {
     screen.clear();
     genstate = 30;
     clockat({836485620});  // 13:07 on 4 July 1996
-    EXPECT_EQ(rules(c.line), *c.want != '\0');
-    EXPECT_EQ(screen, c.want);
+    EXPECT_EQ(rules(c.line, dia), *c.want != '\0');
+    EXPECT_EQ(shown(), c.want);
     EXPECT_EQ(genstate, after(30, c.draws));
   }
 }
@@ -121,9 +121,9 @@ TEST_F(Rules, OnlyTheAsciiLettersFold) {
     const char c = static_cast<char>(b);
     const bool letter = c == 'o' || c == 'O';
     screen.clear();
-    EXPECT_EQ(rules((std::string("hell") + c).c_str()), letter);
-    EXPECT_EQ(rules((std::string(1, c) + "elp").c_str()), c == 'h' || c == 'H');
-    EXPECT_EQ(rules((std::string("i") + c + "m x").c_str()), c == '\'');
+    EXPECT_EQ(rules((std::string("hell") + c).c_str(), dia), letter);
+    EXPECT_EQ(rules((std::string(1, c) + "elp").c_str(), dia), c == 'h' || c == 'H');
+    EXPECT_EQ(rules((std::string("i") + c + "m x").c_str(), dia), c == '\'');
   }
 }
 
@@ -132,14 +132,14 @@ TEST_F(Rules, AFailedGateFallsThroughToTheNextRulesOwnDraw) {
   // fails rule 16 and passes rule 18, and at last "i cannot" fails both and reaches the fallback.
   clockat({179});
   seed();
-  EXPECT_TRUE(rules("i cannot swim"));
-  EXPECT_EQ(screen, "\nCOMPUTER:  I don't know why.\r\n\r\n");
+  EXPECT_TRUE(rules("i cannot swim", dia));
+  EXPECT_EQ(shown(), "\nCOMPUTER:  I don't know why.\r\n\r\n");
   screen.clear();
-  EXPECT_TRUE(rules("i'd like tea"));
-  EXPECT_EQ(screen, "\nCOMPUTER:  What else do you want?\r\n\r\n");
+  EXPECT_TRUE(rules("i'd like tea", dia));
+  EXPECT_EQ(shown(), "\nCOMPUTER:  What else do you want?\r\n\r\n");
   screen.clear();
-  EXPECT_FALSE(rules("i cannot swim"));
-  EXPECT_EQ(screen, "");
+  EXPECT_FALSE(rules("i cannot swim", dia));
+  EXPECT_EQ(shown(), "");
   EXPECT_EQ(genstate, after(179, 8));
 }
 
@@ -159,8 +159,8 @@ TEST_F(Rules, LeaveTakingPointsToTheWayOutFromTheTwentiethLine) {
     SCOPED_TRACE(c.dia);
     screen.clear();
     dia = c.dia;
-    EXPECT_TRUE(rules("bye"));
-    EXPECT_EQ(screen, c.want);
+    EXPECT_TRUE(rules("bye", dia));
+    EXPECT_EQ(shown(), c.want);
   }
 }
 

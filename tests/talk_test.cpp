@@ -22,9 +22,9 @@ static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
 // Runs one whole conversation on these typed bytes and answers its exit status.
 static int converse(const std::string &typed, std::vector<const char *> args = {}) {
   args.insert(args.begin(), "palaver");
-  std::FILE *in = streamof(typed);
+  int in = streamof(typed);
   int status = talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), in);
-  std::fclose(in);
+  close(in);
   return status;
 }
 
@@ -43,14 +43,14 @@ TEST_F(Talk, ShortConversationWritesExactlyThis) {
 }
 
 TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
-  ansi(true);
+  ansi("xterm", nullptr);
   converse("hello\nx\n");
   const std::string prompt = "\033[93mYOU: \033[92m ";
   EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\033DPALAVER\r\033D\r\033D\r\033DEnter 'x' to exit."
                     "\r\033D\r\033D\r\033D\r\033D\r\033DCOMPUTER:  Talk to me.\r\033D\r\033D" +
                         prompt + "\033[92m\033DCOMPUTER:  Hello.\r\033D\r\033D" + prompt +
                         "\r\033D\r\033D{TERMINATING CONVERSATION}\r\033D\r\033D"
-                        "\033[37m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
+                        "\033[37m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
 }
 
 TEST_F(Talk, TheseLinesEndTheConversation) {

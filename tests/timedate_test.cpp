@@ -23,7 +23,7 @@ TEST_F(Timedate, SaysTheTimeAndTheDateFromTheLocalClock) {
     screen.clear();
     clockat({c.at});
     timedate(c.kind);
-    EXPECT_EQ(screen, c.want);
+    EXPECT_EQ(shown(), c.want);
     EXPECT_EQ(clockreads, 1);
   }
 }
@@ -34,5 +34,5 @@ TEST_F(Timedate, FollowsTheLocalZone) {
   clockat({978307200});  // 2001-01-01 00:00 UTC is 19:00 the day before
   timedate(1);
   timedate(2);
-  EXPECT_EQ(screen, "It is now 7:00 PM\r\n\r\nToday is December 31, 2000.\r\n\r\n");
+  EXPECT_EQ(shown(), "It is now 7:00 PM\r\n\r\nToday is December 31, 2000.\r\n\r\n");
 }

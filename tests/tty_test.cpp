@@ -28,12 +28,12 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
       {"text without LF passes", [] { o("YOU: "); }, "YOU: "},
       {"LFs in a row", [] { o("\n\n"); }, "\033D\033D"},
   };
-  ansi(true);
+  ansi("xterm", nullptr);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     screen.clear();
     c.op();
-    EXPECT_EQ(screen, c.want);
+    EXPECT_EQ(shown(), c.want);
   }
 }
 
@@ -45,5 +45,5 @@ TEST_F(Tty, OffATerminalOnlyTextGoesOutAsItStands) {
   o("\nCOMPUTER:  Hi.\r\n\r\n");
   setcursor(normal);
   ttyclose();
-  EXPECT_EQ(screen, "\nCOMPUTER:  Hi.\r\n\r\n");
+  EXPECT_EQ(shown(), "\nCOMPUTER:  Hi.\r\n\r\n");
 }

@@ -1,0 +1,80 @@
+// The console: the screen, the transcript, the terminal's modes and the typed lines.
+#pragma once
+
+#include <cstddef>
+
+// 1 once "/t" started the transcript; o records only while it is exactly 1.
+extern int trxon;
+
+// Bytes to the console, as they stand. Tests swap it for a capture.
+extern void (*conout)(const char *s, size_t n);
+
+// Writes text to the console and, with the transcript on, to trans.txt.
+void o(const char *s);
+// Appends text to trans.txt only.
+void of(const char *s);
+// Turns the transcript on and empties trans.txt down to one newline.
+void trxstart();
+// Clears the once-only warning about a lost transcript write (tests only).
+void trxreset();
+// Queues bytes for the console as they stand, never for the transcript.
+void raw(const char *s, size_t n);
+// Sends everything queued for the console.
+void flush();
+
+enum cursor { normal, block };
+
+// Decides once whether standard output is a terminal that takes control sequences;
+// on one that is also standard input, takes the echo and arms the signal handlers.
+void ttyopen();
+// Sets the control-sequence path as for a terminal of this TERM (none: off) and NO_COLOR;
+// with ownecho the typing is ours to show (ttyopen decides; tests set it).
+void ansi(const char *term, const char *nocolor, bool ownecho = false);
+// Sets the text colour, palette index 0 to 15.
+void setfg(int p);
+// Sets the background colour, palette index 0 to 15.
+void setbg(int p);
+// Gives the background back to the terminal's own colour.
+void ownbg();
+// Blanks the screen in the current colours and homes the cursor.
+void cls();
+// Sets the cursor shape.
+void setcursor(cursor c);
+// Sends what is queued, then gives the terminal back its attributes and modes.
+void ttyclose();
+
+// Reads the conversation's lines from this descriptor from now on, from the start.
+void lnopen(int fd);
+// Reads one input of at most 254 bytes into buf (which holds 255): answers 1, or 0 at
+// the end of the input and on every read after it, or -1 once a read failed (told on
+// standard error), and 0 after that.
+int getln(char *buf);
+
+// Within the console.
+
+// Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
+int writeall(int fd, const char *s, size_t n);
+// Queues bytes for the console; the console's row begins anew after them if newrow.
+void queue(const char *s, size_t n, bool newrow = false);
+// Copies the current row's queued text (the prompt a read waits at) into out and sends
+// what comes before it; the row is sent too if keep, or else left to the caller to show.
+size_t takerow(char *out, size_t cap, bool keep);
+// Writes text at the cursor: a bare LF moves down a row and keeps the column.
+void put(const char *s, size_t n);
+// Shows a line that was read but not yet seen, when the typing is ours to show.
+void echo(const char *s, size_t n);
+// Answers whether the typing is ours to show: standard input is the terminal, its echo off.
+bool ownecho();
+// Answer, once each, whether the terminal was resized, or was handed back and taken again.
+bool takeresize();
+bool takeresume();
+// Turns a prompt's control sequences into text the editor counts as taking no room.
+size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark);
+
+// The line editor, on a terminal that is standard input and output.
+// Starts it; false if it cannot be had, and the plain reader goes on.
+bool edopen();
+// Shows the prompt and lets the person edit one line: answers it with its newline, good
+// until the next line, and its length in len; or null, with len 0 at the end of the
+// input and -1 on a read error.
+const char *edline(const char *prompt, size_t n, long *len);

@@ -1,0 +1,311 @@
+// The terminal: the only file that knows an escape sequence, a terminal mode or a signal.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/console.h"
+
+// Every control sequence we send.
+static const char erase[] = "\033[2J\033[H";  // blank the display, then home the cursor
+static const char plain[] = "\033[0m";         // default attributes
+static const char down[] = "\033D";            // down one row, same column, scroll at the bottom
+static const char ownback[] = "\033[49m";      // the terminal's own background
+// The cursor shapes, block then the terminal's own: DECSCUSR, and the Linux console's own
+// cursor sizes, which has no DECSCUSR (its "q" sets the keyboard lights).
+static const char *const xtermshapes[2] = {"\033[0 q", "\033[2 q"};
+static const char *const linuxshapes[2] = {"\033[?0c", "\033[?6c"};
+// Palette colours as SGR, by palette index (bits blue, green, red, bright).
+static const char *const fgseq[16] = {
+    "\033[30m", "\033[34m", "\033[32m", "\033[36m", "\033[31m", "\033[35m", "\033[33m", "\033[37m",
+    "\033[90m", "\033[94m", "\033[92m", "\033[96m", "\033[91m", "\033[95m", "\033[93m", "\033[97m",
+};
+static const char *const bgseq[16] = {
+    "\033[40m",  "\033[44m",  "\033[42m",  "\033[46m",  "\033[41m",  "\033[45m",  "\033[43m",  "\033[47m",
+    "\033[100m", "\033[104m", "\033[102m", "\033[106m", "\033[101m", "\033[105m", "\033[103m", "\033[107m",
+};
+
+// Decided once at start-up, or by a test: the control-sequence path, colour on it, the
+// cursor's sequences, and whether the typing is ours to show.
+static bool onterm = false;
+static bool colour = false;
+static const char *const *shapes = xtermshapes;
+static bool echoing = false;
+
+// The person's terminal modes as we found them, and whether we changed them.
+static termios theirs;
+static bool tookmodes = false;
+
+// What the handlers need: our modes and colours at a stop, to take back at resumption.
+static termios held;
+static volatile sig_atomic_t stopped = 0, resumed = 0, resized = 0;
+static volatile sig_atomic_t fgnow = -1, bgnow = -1;
+
+// The signals that end us, and those that stop us, while we hold the terminal.
+static const int fatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+static const int stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+int writeall(int fd, const char *s, size_t n) {
+  while (n > 0) {
+    ssize_t k = write(fd, s, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return errno;
+    if (k == 0) return ENOSPC;
+    s += k;
+    n -= static_cast<size_t>(k);
+  }
+  return 0;
+}
+
+// Only calls that are safe inside a handler.
+static void say(const char *s) {
+  size_t n = std::strlen(s);
+  while (n > 0) {
+    ssize_t k = write(STDOUT_FILENO, s, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return;
+    s += k;
+    n -= static_cast<size_t>(k);
+  }
+}
+
+// The terminal's own cursor, attributes and modes. Output the person paused with Ctrl-S
+// is resumed first, or the write would hold us; a sequence cut short by the signal is
+// abandoned by the ESC that ours begin with.
+static void giveback() {
+  if (!onterm) return;
+  (void)tcflow(STDOUT_FILENO, TCOON);
+  say(shapes[0]);
+  say(plain);
+  if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
+}
+
+// Nobody is reading: say so, give the terminal back, and end at once.
+[[noreturn]] static void conlost(int err) {
+  char line[160];
+  std::snprintf(line, sizeof line, "palaver: cannot write to standard output: %s\n", std::strerror(err));
+  (void)writeall(STDERR_FILENO, line, std::strlen(line));  // past standard error there is nowhere to complain
+  if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
+  _exit(1);
+}
+
+// A stop in the middle of a write would cut a sequence in half, and the rest would show
+// as text; the fatal signals stay open, so that nothing can hold the program up.
+static void consolewrite(const char *s, size_t n) {
+  sigset_t hold, was;
+  sigemptyset(&hold);
+  for (int sig : stops) sigaddset(&hold, sig);
+  sigaddset(&hold, SIGCONT);
+  if (onterm) sigprocmask(SIG_BLOCK, &hold, &was);
+  int err = writeall(STDOUT_FILENO, s, n);
+  if (onterm) sigprocmask(SIG_SETMASK, &was, nullptr);
+  if (err) conlost(err);
+}
+
+void (*conout)(const char *s, size_t n) = consolewrite;
+
+void ansi(const char *term, const char *nocolor, bool ownecho) {
+  onterm = term && *term && std::strcmp(term, "dumb") != 0;
+  colour = onterm && !(nocolor && *nocolor);
+  shapes = onterm && std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes;
+  echoing = onterm && ownecho;
+  fgnow = -1;
+  bgnow = -1;
+}
+
+void put(const char *s, size_t n) {
+  if (!onterm) {
+    queue(s, n);
+    return;
+  }
+  // The person's terminal turns LF into CR LF; ours must keep the column.
+  const char *end = s + n;
+  while (s < end) {
+    const char *lf = static_cast<const char *>(std::memchr(s, '\n', static_cast<size_t>(end - s)));
+    if (!lf) {
+      queue(s, static_cast<size_t>(end - s));
+      return;
+    }
+    queue(s, static_cast<size_t>(lf - s));
+    queue(down, sizeof down - 1, true);
+    s = lf + 1;
+  }
+}
+
+static void send(const char *seq) {
+  if (onterm) queue(seq, std::strlen(seq));
+}
+
+void setfg(int p) {
+  if (!colour) return;
+  fgnow = p & 15;
+  send(fgseq[p & 15]);
+}
+
+void setbg(int p) {
+  if (!colour) return;
+  bgnow = p & 15;
+  send(bgseq[p & 15]);
+}
+
+void ownbg() {
+  if (!colour) return;
+  bgnow = -1;
+  send(ownback);
+}
+
+void cls() { send(erase); }
+void setcursor(cursor c) { send(shapes[c == block]); }
+
+void ttyclose() {
+  send(plain);
+  flush();
+  if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSADRAIN, &theirs);
+}
+
+bool ownecho() { return echoing; }
+
+// As the terminal would have shown the typing: control characters as ^X, then the Enter.
+void echo(const char *s, size_t n) {
+  if (!echoing) return;
+  char shown[2 * 256];
+  size_t k = 0;
+  for (size_t i = 0; i < n && k + 2 <= sizeof shown; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 32 || c == 127) {
+      shown[k++] = '^';
+      shown[k++] = static_cast<char>(c ^ 64);
+    } else {
+      shown[k++] = static_cast<char>(c);
+    }
+  }
+  queue(shown, k);
+  queue("\r\n", 2, true);
+}
+
+size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark) {
+  size_t k = 0;
+  for (size_t i = 0; i < n && k + 3 < cap;) {
+    if (s[i] != '\033') {
+      out[k++] = s[i++];
+      continue;
+    }
+    // ESC [ ... final byte, or ESC and one byte.
+    size_t end = i + 1;
+    if (end < n && s[end] == '[') {
+      while (++end < n && !(s[end] >= 0x40 && s[end] <= 0x7e)) {
+      }
+    }
+    end = end < n ? end + 1 : n;
+    if (k + (end - i) + 3 >= cap) break;
+    out[k++] = mark;
+    for (; i < end; ++i) out[k++] = s[i];
+    out[k++] = mark;
+  }
+  out[k] = '\0';
+  return k;
+}
+
+bool takeresize() {
+  bool was = resized;
+  resized = 0;
+  return was;
+}
+
+bool takeresume() {
+  bool was = resumed;
+  resumed = 0;
+  return was;
+}
+
+static void arm(int sig, void (*handler)(int));
+
+static void onfatal(int sig) {
+  giveback();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered as the handler returns, by the default action
+}
+
+// Give the terminal back, stop, and on the way on arm again; onresume takes it back.
+static void onstop(int sig) {
+  int err = errno;
+  if (tookmodes) (void)tcgetattr(STDIN_FILENO, &held);
+  giveback();
+  stopped = 1;
+  std::signal(sig, SIG_DFL);
+  sigset_t self;
+  sigemptyset(&self);
+  sigaddset(&self, sig);
+  std::raise(sig);
+  sigprocmask(SIG_UNBLOCK, &self, nullptr);  // we stop here
+  arm(sig, onstop);
+  errno = err;
+}
+
+// Only in the foreground: a job continued in the background leaves the terminal to the
+// shell, and meets SIGTTIN when it reads.
+static void onresume(int) {
+  int err = errno;
+  if (stopped && tcgetpgrp(STDOUT_FILENO) == getpgrp()) {
+    stopped = 0;
+    if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &held);
+    say(shapes[1]);
+    if (colour && fgnow >= 0) say(fgseq[fgnow]);
+    if (colour && bgnow >= 0) say(bgseq[bgnow]);
+    resumed = 1;
+  }
+  errno = err;
+}
+
+static void onresize(int) { resized = 1; }
+
+// No SA_RESTART: a read is interrupted, so that the reader can redraw.
+static void arm(int sig, void (*handler)(int)) {
+  struct sigaction sa = {};
+  sa.sa_handler = handler;
+  sigfillset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+// A signal that was ignored when we started stays ignored, as the caller asked.
+static void armunlessignored(int sig, void (*handler)(int)) {
+  struct sigaction was;
+  if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;
+  arm(sig, handler);
+}
+
+// A closed standard descriptor would be taken by the next open, trans.txt's: hold its
+// place with one that every read and write refuses, so the failure is seen and told.
+static void holdfds() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = open("/", O_PATH | O_CLOEXEC);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+void ttyopen() {
+  holdfds();
+  // Past a file-size limit a write fails with EFBIG, which we tell, instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
+  ansi(isatty(STDOUT_FILENO) ? std::getenv("TERM") : nullptr, std::getenv("NO_COLOR"));
+  if (!onterm) return;
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &theirs) == 0) {
+    // Nothing typed shows until it is read, so typed-ahead lines wait for their prompts.
+    termios quiet = theirs;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    tookmodes = tcsetattr(STDIN_FILENO, TCSADRAIN, &quiet) == 0;
+    echoing = tookmodes;
+  }
+  for (int sig : fatal) armunlessignored(sig, onfatal);
+  for (int sig : stops) armunlessignored(sig, onstop);
+  armunlessignored(SIGCONT, onresume);
+  armunlessignored(SIGWINCH, onresize);
+}
