@@ -74,10 +74,12 @@ static void say(const char *s) {
 }
 
 // The terminal's own cursor, attributes and modes. Output the person paused with Ctrl-S
-// is resumed first, or the write would hold us; a sequence cut short by the signal is
-// abandoned by the ESC that ours begin with.
+// is resumed first, or the write would hold us (Linux restarts only output that tcflow
+// itself stopped, hence the stop before the start); a sequence cut short by the signal
+// is abandoned by the ESC that ours begin with.
 static void giveback() {
   if (!onterm) return;
+  (void)tcflow(STDOUT_FILENO, TCOOFF);
   (void)tcflow(STDOUT_FILENO, TCOON);
   say(shapes[0]);
   say(plain);
@@ -223,6 +225,7 @@ bool takeresume() {
 }
 
 static void arm(int sig, void (*handler)(int));
+static void onresume(int);
 
 static void onfatal(int sig) {
   giveback();
@@ -243,12 +246,16 @@ static void onstop(int sig) {
   std::raise(sig);
   sigprocmask(SIG_UNBLOCK, &self, nullptr);  // we stop here
   arm(sig, onstop);
+  // An orphaned process group is not stopped, and no SIGCONT follows: take it back now.
+  sigset_t waiting;
+  if (sigpending(&waiting) == 0 && !sigismember(&waiting, SIGCONT)) onresume(0);
   errno = err;
 }
 
 // Only in the foreground: a job continued in the background leaves the terminal to the
-// shell, and meets SIGTTIN when it reads.
-static void onresume(int) {
+// shell, and meets SIGTTIN when it reads. Called with 0 when no stop came, and nothing
+// on the screen needs showing again.
+static void onresume(int sig) {
   int err = errno;
   if (stopped && tcgetpgrp(STDOUT_FILENO) == getpgrp()) {
     stopped = 0;
@@ -256,7 +263,7 @@ static void onresume(int) {
     say(shapes[1]);
     if (colour && fgnow >= 0) say(fgseq[fgnow]);
     if (colour && bgnow >= 0) say(bgseq[bgnow]);
-    resumed = 1;
+    resumed = sig != 0;
   }
   errno = err;
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,21 +141,34 @@ class Terminal {
  public:
   static const int rows = 24, cols = 80;
 
-  explicit Terminal(std::vector<const char *> args = {}) {
+  explicit Terminal(std::vector<const char *> args = {}, const char *term = "xterm-256color") {
     vt = vterm_new(rows, cols);
     vterm_set_utf8(vt, 1);
     screen = vterm_obtain_screen(vt);
     callbacks.settermprop = onprop;
     vterm_screen_set_callbacks(screen, &callbacks, this);
     vterm_screen_reset(screen, 1);
+    // The modes a new terminal has, to compare with those the program leaves.
+    int m, s;
+    if (openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
+      tcgetattr(s, &fresh);
+      close(m);
+      close(s);
+    }
     winsize size = {rows, cols, 0, 0};
-    pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) runprogram(dir.path, "xterm-256color", args);
+    int job[2];
+    if (pipe(job) != 0) return;
+    shell = forkpty(&master, nullptr, &fresh, &size);
+    if (shell == 0) jobcontrol(job[1], dir.path, term, args);
+    close(job[1]);
+    if (read(job[0], &pid, sizeof pid) != sizeof pid) pid = -1;
+    close(job[0]);
   }
   ~Terminal() {
-    if (pid > 0 && !done) {
+    if (shell > 0 && !done) {
       kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
+      kill(shell, SIGKILL);
+      waitpid(shell, nullptr, 0);
     }
     close(master);
     vterm_free(vt);
@@ -166,24 +180,39 @@ class Terminal {
   // Reads until what has come since the last wait holds the mark; false on a timeout.
   bool waitfor(const std::string &mark, int seconds = 10) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (fresh.find(mark) == std::string::npos) {
-      if (!pump(deadline)) return fresh.find(mark) != std::string::npos;
+    while (unread.find(mark) == std::string::npos) {
+      if (!pump(deadline)) return unread.find(mark) != std::string::npos;
     }
-    fresh.erase(0, fresh.find(mark) + mark.size());
+    unread.erase(0, unread.find(mark) + mark.size());
     return true;
   }
 
   // Reads up to the next prompt: its label, then the green blank after it.
   bool prompt() { return waitfor("YOU: ") && waitfor(" "); }
 
-  // Reads to the program's end and answers its wait status.
-  int finish() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Reads to the program's end and answers its wait status, or -1 if it is not gone in time.
+  int finish(int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (pump(deadline)) {
     }
     int status = -1;
-    if (waitpid(pid, &status, 0) == pid) done = true;
+    while (waitpid(shell, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      usleep(10000);
+    }
+    done = true;
     return status;
+  }
+
+  // The terminal's modes as the program has them now.
+  termios modes() const {
+    termios t{};
+    tcgetattr(master, &t);
+    return t;
+  }
+  bool asfound() const {
+    termios now = modes();
+    return std::memcmp(&now, &fresh, sizeof now) == 0;
   }
 
   std::string row(int r) const {
@@ -235,17 +264,43 @@ class Terminal {
     if (n <= 0) return false;  // EIO: the program's side is closed
     vterm_input_write(vt, buf, static_cast<size_t>(n));
     raw.append(buf, static_cast<size_t>(n));
-    fresh.append(buf, static_cast<size_t>(n));
+    unread.append(buf, static_cast<size_t>(n));
     return true;
+  }
+
+  // A shell's part: the program in a process group of its own, in the terminal's foreground,
+  // so that a stop really stops it; this process then ends as the program did.
+  [[noreturn]] static void jobcontrol(int tell, const fs::path &dir, const char *term,
+                                      std::vector<const char *> args) {
+    std::signal(SIGTTOU, SIG_IGN);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(0, getpid());
+      std::signal(SIGTTOU, SIG_DFL);
+      runprogram(dir, term, args);
+    }
+    setpgid(job, job);
+    (void)!write(tell, &job, sizeof job);
+    close(tell);
+    int status = 0;
+    while (waitpid(job, &status, 0) != job) {
+    }
+    if (WIFSIGNALED(status)) {
+      std::signal(WTERMSIG(status), SIG_DFL);
+      kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
   }
 
   VTermScreenCallbacks callbacks{};
   VTerm *vt;
   VTermScreen *screen;
+  termios fresh{};
   int master = -1;
-  pid_t pid = -1;
+  pid_t shell = -1, pid = -1;
   bool done = false;
-  std::string fresh;
+  std::string unread;
 };
 
 // The palette index of a cell's colour, as the terminal holds it.
@@ -357,7 +412,7 @@ TEST(Screen, TheEndOfInputPartsLikeTheExitLine) {
 }
 
 TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     Terminal t;
     ASSERT_TRUE(t.prompt());
@@ -373,7 +428,125 @@ TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
     VTermScreenCell pen = t.leftpen();
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
+    EXPECT_TRUE(t.asfound()) << "the terminal's modes are given back whole";
   }
+}
+
+TEST(Screen, EveryWayOutLeavesTheModesAsFound) {
+  for (const char *keys : {"x\r", "hello\r\x04"}) {
+    SCOPED_TRACE(testing::PrintToString(keys));
+    Terminal t;
+    ASSERT_TRUE(t.prompt());
+    EXPECT_FALSE(t.modes().c_lflag & ECHO) << "the typing is ours to show";
+    t.type(keys);
+    ASSERT_TRUE(WIFEXITED(t.finish()));
+    EXPECT_TRUE(t.asfound());
+  }
+}
+
+TEST(Screen, ALineCanBeEditedAndRecalled) {
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  t.type("helo\033[Dl\r");  // Left, then the missing letter
+  ASSERT_TRUE(t.prompt());
+  EXPECT_EQ(t.row(11), "YOU:  hello");
+  EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
+  t.type("\033[A\r");  // Up brings the line back
+  ASSERT_TRUE(t.prompt());
+  EXPECT_EQ(t.row(15), "YOU:  hello");
+  EXPECT_EQ(t.row(17), "COMPUTER:  Hello.");
+  t.type("hlp\001\033[Ce\005\014");  // Ctrl-A, Right, the letter, Ctrl-E, Ctrl-L
+  ASSERT_TRUE(t.waitfor("\033[92m help"));
+  EXPECT_EQ(t.row(0), "YOU:  help") << "Ctrl-L clears and redraws the prompt and the line";
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(fg(t.cell(0, c)), yellow) << c;
+  EXPECT_EQ(fg(t.cell(0, 6)), green);
+  t.type("\r");
+  ASSERT_TRUE(t.prompt());
+  EXPECT_EQ(t.row(2), "COMPUTER:  To terminate our conversation, enter X.");
+  t.type("x\r");
+  t.finish();
+  std::string trans = t.dir.read("trans.txt");
+  EXPECT_EQ(trans.find('\033'), std::string::npos) << trans;
+  EXPECT_NE(trans.find("YOU:  hello\n\nCOMPUTER:  Hello.\r\n\r\nYOU:  hello\n"), std::string::npos) << trans;
+  EXPECT_NE(trans.find("YOU:  help\n"), std::string::npos) << trans;
+}
+
+TEST(Screen, PastedLinesEachGetTheirPromptAndAnswer) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("hello\rhelp\rhi\r");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.prompt()) << i;
+  const char *want[] = {"YOU:  hello", "", "COMPUTER:  Hello.", "", "YOU:  help", "",
+                        "COMPUTER:  To terminate our conversation, enter X.", "", "YOU:  hi", "",
+                        "COMPUTER:  Hello.", "", "YOU:"};
+  for (int r = 0; r < 13; ++r) EXPECT_EQ(t.row(11 + r), want[r]) << 11 + r;
+}
+
+TEST(Screen, ALineTypedDuringAWaitShowsAfterTheNextPrompt) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  // Two general prompts in one second: the second waits for the next second.
+  t.type("so what\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("so what\r");
+  ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  ASSERT_TRUE(t.prompt());
+  EXPECT_EQ(t.row(15), "YOU:  so what");
+  EXPECT_EQ(t.row(17).rfind("COMPUTER:  ", 0), 0u);
+  EXPECT_EQ(t.row(17).find("hello"), std::string::npos) << t.row(17);
+  EXPECT_EQ(t.row(19), "YOU:  hello");
+  EXPECT_EQ(t.row(21), "COMPUTER:  Hello.");
+}
+
+TEST(Screen, ASuspensionGivesTheTerminalBackAndTheResumptionTakesItAgain) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("hel");
+  ASSERT_TRUE(t.waitfor("hel"));
+  t.type("\032");  // Ctrl-Z
+  ASSERT_TRUE(t.waitfor("\033[0m"));
+  EXPECT_TRUE(t.blink) << "the terminal's own cursor while we are stopped";
+  VTermScreenCell pen = t.leftpen();
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
+  // The modes come back as found; give the stop a moment to land before looking.
+  for (int i = 0; i < 100 && !t.asfound(); ++i) usleep(10000);
+  EXPECT_TRUE(t.asfound());
+  t.signal(SIGCONT);
+  ASSERT_TRUE(t.waitfor("hel"));
+  EXPECT_FALSE(t.blink) << "the block cursor is back";
+  EXPECT_EQ(t.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_FALSE(t.modes().c_lflag & ECHO);
+  t.type("lo\r");
+  ASSERT_TRUE(t.prompt());
+  EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_TRUE(t.asfound());
+}
+
+TEST(Screen, AFatalSignalEndsUsWhileOutputIsPaused) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("\023");  // Ctrl-S: the terminal holds our output
+  usleep(100000);
+  t.signal(SIGTERM);
+  int status = t.finish(1);
+  ASSERT_NE(status, -1) << "still there a second after SIGTERM";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+}
+
+TEST(Screen, AnIgnoredSignalStaysIgnored) {
+  // As nohup leaves it: the hang-up must not end the conversation.
+  std::signal(SIGHUP, SIG_IGN);
+  Terminal t;
+  std::signal(SIGHUP, SIG_DFL);
+  ASSERT_TRUE(t.prompt());
+  t.signal(SIGHUP);
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
 }
 
 #else
