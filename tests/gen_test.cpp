@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "tests/fixture.h"
 
 using Gen = Fresh;
@@ -59,4 +61,40 @@ TEST_F(Gen, PickTakesTheResultModuloTheGroupSize) {
   EXPECT_STREQ(pick(group, 7), "d");
   genstate = 1;
   EXPECT_STREQ(pick(group, 5), "b");
+}
+
+// The real wait, on a clock that hands out these readings, one per read, then stands.
+static std::vector<timespec> readings;
+static size_t nread = 0;
+static std::vector<timespec> slept;
+static timespec listed() { return readings[nread < readings.size() ? nread++ : readings.size() - 1]; }
+static void noted(timespec t) { slept.push_back(t); }
+
+TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
+  const struct {
+    const char *name;
+    std::vector<timespec> clock;
+    std::vector<long> want;  // the nanoseconds of each sleep
+  } cases[] = {
+      {"one sleep to the whole second", {{5, 999999000}, {6, 100}}, {1000}},
+      {"woken early, the rest of the way", {{5, 200000000}, {5, 999999990}, {6, 0}}, {800000000, 10}},
+      {"on the second itself, a whole second", {{5, 0}, {6, 0}}, {1000000000}},
+      {"a clock that stands still costs a millisecond a try",
+       {{5, 999999999}, {5, 999999999}, {5, 999999999}, {6, 0}}, {1, 1000000, 1000000}},
+      {"a clock set back ends the wait", {{5, 500000000}, {4, 0}}, {500000000}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    readings = c.clock;
+    nread = 0;
+    slept.clear();
+    waitsecond(listed, noted);
+    std::vector<long> got;
+    for (timespec t : slept) {
+      EXPECT_TRUE(t.tv_nsec >= 0 && t.tv_nsec < 1000000000L) << "nanosleep takes no such interval";
+      got.push_back(t.tv_sec * 1000000000L + t.tv_nsec);
+    }
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(nread, c.clock.size());
+  }
 }

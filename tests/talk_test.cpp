@@ -53,6 +53,15 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
                         "\033[37m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
 }
 
+TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
+  EXPECT_EQ(converse("hello\nhelp\nhi there\nI am here\nx\n"), 0);
+  EXPECT_EQ(writes, 5 + 1) << "one before each of the five reads, and the exit's";
+  installfakes();
+  ansi("xterm", nullptr);
+  converse("hello\nhelp\nx\n");
+  EXPECT_EQ(writes, 3 + 1);
+}
+
 TEST_F(Talk, TheseLinesEndTheConversation) {
   const struct {
     const char *typed;
@@ -222,10 +231,28 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
   EXPECT_EQ(trxon, 1);
 }
 
-TEST_F(Transcript, ALostWriteIsToldOnceAndTheConversationGoesOn) {
-  fs::create_directory("trans.txt");  // nothing can be opened there
-  std::string err = witherr("hello\nso\nx\n", {"/t"});
-  EXPECT_EQ(err, "palaver: cannot write trans.txt: Is a directory; the conversation goes on without it\n");
-  EXPECT_TRUE(screen.starts_with(banner + you + hello + you + "\nCOMPUTER:  ")) << screen;
-  EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
+TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
+  std::ofstream("theirs") << "someone's words";
+  const struct {
+    const char *name;
+    void (*make)();
+    const char *why;
+  } cases[] = {
+      {"a directory", [] { fs::create_directory("trans.txt"); }, "Is a directory"},
+      {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "not a regular file"},
+      {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "not a regular file"},
+      {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "not a regular file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    installfakes();
+    fs::remove_all("trans.txt");
+    c.make();
+    std::string err = witherr("hello\nso\nx\n", {"/t"});
+    EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + c.why + "; the conversation goes on without it\n");
+    EXPECT_TRUE(screen.starts_with(banner + you + hello + you + "\nCOMPUTER:  ")) << screen;
+    EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
+  }
+  EXPECT_EQ(slurp("theirs"), "someone's words");
+  EXPECT_FALSE(fs::exists("nowhere"));
 }

@@ -47,3 +47,54 @@ TEST_F(Tty, OffATerminalOnlyTextGoesOutAsItStands) {
   ttyclose();
   EXPECT_EQ(shown(), "\nCOMPUTER:  Hi.\r\n\r\n");
 }
+
+TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
+  // Every operation once, as a conversation's start and exit use them.
+  auto all = [] {
+    setcursor(block);
+    setfg(15);
+    setbg(0);
+    cls();
+    o("Hi\n");
+    setfg(7);
+    ownbg();
+    cls();
+    setcursor(normal);
+    ttyclose();
+  };
+  const struct {
+    const char *term, *nocolor, *want;
+  } cases[] = {
+      {"xterm", nullptr, "\033[2 q\033[97m\033[40m\033[2J\033[HHi\033D\033[37m\033[49m\033[2J\033[H\033[0 q\033[0m"},
+      {"xterm", "", "\033[2 q\033[97m\033[40m\033[2J\033[HHi\033D\033[37m\033[49m\033[2J\033[H\033[0 q\033[0m"},
+      {"xterm", "1", "\033[2 q\033[2J\033[HHi\033D\033[2J\033[H\033[0 q\033[0m"},
+      {"linux", nullptr, "\033[?6c\033[97m\033[40m\033[2J\033[HHi\033D\033[37m\033[49m\033[2J\033[H\033[?0c\033[0m"},
+      {"linux-16color", "yes", "\033[?6c\033[2J\033[HHi\033D\033[2J\033[H\033[?0c\033[0m"},
+      {"dumb", nullptr, "Hi\n"},
+      {nullptr, nullptr, "Hi\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.term ? c.term : "no terminal") + ", NO_COLOR " + (c.nocolor ? c.nocolor : "unset"));
+    ansi(c.term, c.nocolor);
+    screen.clear();
+    all();
+    EXPECT_EQ(shown(), c.want);
+  }
+}
+
+TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
+  ansi("xterm", nullptr, true);
+  echo("a\033[Db\x7f\x01", 7);
+  EXPECT_EQ(shown(), "a^[[Db^?^A\r\n");
+  ansi("xterm", nullptr, false);
+  screen.clear();
+  echo("hello", 5);
+  EXPECT_EQ(shown(), "");
+}
+
+TEST_F(Tty, APromptsSequencesTakeNoRoomInTheEditor) {
+  char out[64];
+  const char prompt[] = "\033[93mYOU: \033[92m ";
+  size_t n = zerowidth(prompt, sizeof prompt - 1, out, sizeof out, '\1');
+  EXPECT_EQ(std::string(out, n), "\1\033[93m\1YOU: \1\033[92m\1 ");
+}
