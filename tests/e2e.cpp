@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ class Scratch {
 // In the child: run the program in dir with TERM set as asked.
 [[noreturn]] static void runprogram(const fs::path &dir, const char *term, std::vector<const char *> args) {
   if (chdir(dir.c_str()) != 0) _exit(126);
+  std::signal(SIGPIPE, SIG_DFL);  // ours is ignored, and an ignored signal stays so across exec
   if (term)
     setenv("TERM", term, 1);
   else
@@ -132,6 +134,107 @@ TEST(Pipes, TheTranscriptOfAShortConversation) {
   EXPECT_EQ(dir.read("trans.txt"),
             std::string("\n") + banner + "YOU: " + " " + "hello" + "\n" + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU: " +
                 " " + ending);
+}
+
+// A run with standard error caught, after prep has set up the child's streams or limits.
+struct Outcome {
+  std::string out, err;
+  int status;
+};
+static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
+                       const Scratch &dir = Scratch(), int delayms = 0) {
+  int in[2], out[2], err[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    prep();
+    runprogram(dir.path, "xterm", args);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (delayms) usleep(delayms * 1000);
+  (void)!write(in[1], input.data(), input.size());
+  close(in[1]);
+  Outcome r;
+  auto drain = [](int fd, std::string &to) {
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) to.append(buf, static_cast<size_t>(n));
+    close(fd);
+  };
+  drain(out[0], r.out);
+  drain(err[0], r.err);
+  waitpid(pid, &r.status, 0);
+  return r;
+}
+
+TEST(Pipes, OutputThatCannotBeWrittenIsAFailure) {
+  const struct {
+    const char *name;
+    void (*prep)();
+    const char *why;
+  } cases[] = {
+      {"standard output full", [] { dup2(open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
+      {"standard output closed", [] { close(1); }, "Bad file descriptor"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The input never ends: only the failed write can end the program.
+    std::string endless(1 << 16, '\n');
+    for (size_t i = 0; i < endless.size(); i += 6) endless.replace(i, 6, "hello\n");
+    Outcome r = hostile(endless, c.prep);
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 1);
+    EXPECT_EQ(r.err, std::string("palaver: cannot write to standard output: ") + c.why + "\n");
+  }
+}
+
+TEST(Pipes, InputThatCannotBeReadIsAFailureNotAnEnd) {
+  const struct {
+    const char *name;
+    void (*prep)();
+    const char *why;
+  } cases[] = {
+      {"a directory", [] { dup2(open("/", O_RDONLY | O_DIRECTORY), 0); }, "Is a directory"},
+      {"closed", [] { close(0); }, "Bad file descriptor"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome r = hostile("", c.prep);
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 1);
+    EXPECT_EQ(r.err, std::string("palaver: cannot read standard input: ") + c.why + "\n");
+    EXPECT_EQ(r.out, std::string(banner) + "YOU:  " + ending + "Bye.\n\n") << "it parts as at the end of input";
+  }
+}
+
+TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
+  // The lines arrive after the program has first found nothing there.
+  Outcome r = hostile("hello\nx\n", [] { fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK); }, {}, Scratch(), 200);
+  EXPECT_EQ(r.out, std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+}
+
+TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
+  Scratch dir;
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "hello\n";
+  Outcome r = hostile(lines + "x\n", [] {
+    rlimit small = {1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &small);
+  }, {"/t"}, dir);
+  ASSERT_TRUE(WIFEXITED(r.status)) << "killed by signal " << WTERMSIG(r.status);
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);
+  EXPECT_EQ(r.err, "palaver: cannot write trans.txt: File too large; the conversation goes on without it\n");
+  EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "the conversation reached its end";
+  EXPECT_EQ(fs::file_size(dir.path / "trans.txt"), 1024u);
 }
 
 #ifdef HAVE_VTERM
@@ -562,5 +665,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   program = fs::absolute(argv[1]).string();
+  std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
   return RUN_ALL_TESTS();
 }
