@@ -1,6 +1,10 @@
 // Arbitrary bytes typed into a whole conversation, with a clock that moves on: the program
 // must neither crash nor hang, and every answer must be one of its own texts.
+#include <unistd.h>
+
 #include <cstdint>
+#include <fstream>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -63,18 +67,131 @@ static void check(const std::string &s) {
   std::abort();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+// The pieces a reader must make of the typed bytes, by a splitter of the fuzzer's own.
+static std::vector<std::string> pieces(const std::string &typed) {
+  std::vector<std::string> all;
+  std::string cur;
+  for (char c : typed) {
+    if (c == 26) break;
+    if (c == '\r') continue;
+    if (c == '\n') {
+      all.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+    if (cur.size() == 254) {
+      all.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) all.push_back(cur);
+  return all;
+}
+
+// The terminal's bytes as plain text: LF for the line feed that keeps the column, no other
+// sequence, and each line we echoed after its prompt taken out again.
+static std::string plaintext(const std::string &s, const std::vector<std::string> &typed) {
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] != '\033') {
+      out += s[i++];
+      if (out.ends_with("YOU:  ") && next < typed.size()) {
+        std::string shown;
+        for (char c : typed[next++]) {
+          unsigned char u = static_cast<unsigned char>(c);
+          shown += u < 32 || u == 127 ? std::string{'^', static_cast<char>(u ^ 64)} : std::string(1, c);
+        }
+        shown += "\r\n";
+        if (s.compare(i, shown.size(), shown) != 0) {
+          std::fprintf(stderr, "line %zu not echoed at byte %zu\n", next, i);
+          std::abort();
+        }
+        i += shown.size();
+      }
+      continue;
+    }
+    if (s.compare(i, 2, "\033D") == 0) {
+      out += '\n';
+      i += 2;
+      continue;
+    }
+    size_t end = s.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
+    if (s.compare(i, 2, "\033[") != 0 || end == std::string::npos) {
+      std::fprintf(stderr, "a stray escape at byte %zu\n", i);
+      std::abort();
+    }
+    i = end + 1;
+  }
+  return out;
+}
+
+// The transcript with the person's recorded lines taken out: what the console was sent,
+// less the short parting that never goes into it, after its opening newline.
+static std::string unrecorded(const std::string &t) {
+  std::string out;
+  for (size_t i = 0; i < t.size();) {
+    out += t[i++];
+    if (!out.ends_with("YOU:  ") || i >= t.size() || t[i] == '\n' || t[i] == '\r') continue;
+    size_t lf = t.find('\n', i);
+    i = lf == std::string::npos ? t.size() : lf + 1;
+  }
+  return out;
+}
+
+static std::string scratch;
+
+// One conversation on these bytes, on the terminal path or a pipe's, with or without /t.
+static std::string converse(const std::string &typed, bool terminal, bool transcript, size_t start) {
   installfakes();
   now = movingnow;
   nextsecond = movingnextsecond;
-  ticks = size;  // a different second for each length
-  std::string typed(reinterpret_cast<const char *>(data), size);
-  std::FILE *in = streamof(typed);
-  char name[] = "palaver";
-  char *argv[] = {name, nullptr};
-  talk(1, argv, in);
-  std::fclose(in);
-  check(screen);
+  ticks = static_cast<time_t>(start);
+  if (terminal) ansi("xterm", nullptr, true);
+  int in = streamof(typed);
+  char name[] = "palaver", t[] = "/t";
+  char *argv[] = {name, t, nullptr};
+  talk(transcript ? 2 : 1, argv, in);
+  close(in);
+  std::string got = screen;
   removefakes();
+  return got;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (scratch.empty()) {
+    char dir[] = "/tmp/palaver-fuzz-XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    scratch = dir;
+  }
+  // The first byte chooses the terminal path and the transcript; the rest is typed.
+  const int mode = size ? data[0] & 3 : 0;
+  std::string typed(reinterpret_cast<const char *>(data) + (size ? 1 : 0), size ? size - 1 : 0);
+  const std::string plain = converse(typed, false, false, size);
+  check(plain);
+  if (mode == 0) return 0;
+  // trans.txt is made in a scratch directory; the fuzzer's own paths are relative to ours.
+  char home[4096];
+  if (!getcwd(home, sizeof home) || chdir(scratch.c_str()) != 0) std::abort();
+  std::string seen = converse(typed, mode & 1, mode & 2, size);
+  std::string trans;
+  if (mode & 2) {
+    std::ifstream f("trans.txt", std::ios::binary);
+    trans.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  if (chdir(home) != 0) std::abort();
+  if (mode & 1) seen = plaintext(seen, pieces(typed));
+  if (seen != plain) {
+    std::fprintf(stderr, "the terminal path said otherwise\n");
+    std::abort();
+  }
+  if (mode & 2) {
+    std::string want = "\n" + (plain.ends_with("Bye.\n\n") ? plain.substr(0, plain.size() - 6) : plain);
+    if (unrecorded(trans) != want) {
+      std::fprintf(stderr, "the transcript holds otherwise\n");
+      std::abort();
+    }
+  }
   return 0;
 }
