@@ -2,11 +2,16 @@
 """Whole-program figures for palaver, each beside a floor program where one makes sense.
 
 Builds a release binary, then measures: start to exit on the input "x"; 10,000 piped lines
-that keyword rules answer, with and without /t; peak resident memory; and the CPU used
-while the fallback waits for the clock's next second, as a share of that wait.
+that keyword rules answer, with and without /t; peak resident memory; the time from Enter
+to the answer on a pseudo-terminal, with the line editor and without it; and, for answers
+that wait for the clock's next second, how long after that second they come and the CPU
+used while waiting.
 Run from anywhere: python3 bench/whole.py
 """
 import json
+import pty
+import select
+import statistics
 import os
 import resource
 import shutil
@@ -61,27 +66,89 @@ def timed(commands, work):
     return means, "a loop of 30 runs"
 
 
-def peak_kib(argv, stdin_path, work):
-    """Peak resident set of one run, as GNU time reports it."""
-    with open(stdin_path) as f:
-        r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdin=f, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.PIPE, cwd=work, text=True, check=True)
-    return int(r.stderr.strip().splitlines()[-1])
+def peak_kib(argv, stdin_path, work, runs=21):
+    """Median peak resident set over several runs, as GNU time reports it."""
+    peaks = []
+    for _ in range(runs):
+        with open(stdin_path) as f:
+            r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdin=f, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, cwd=work, text=True, check=True)
+        peaks.append(int(r.stderr.strip().splitlines()[-1]))
+    return int(statistics.median(peaks))
 
 
-def wait_share(work):
-    """CPU seconds per second of waiting: general prompts in a row, each after the first waits."""
-    script = os.path.join(work, "waits.txt")
-    with open(script, "w") as f:
-        f.write("so what\nand then\nso what\nand then\nx\n")
+def wait_figures(work):
+    """General prompts in a row, each in the second of the one before, so each waits:
+    how long after the whole second each waited answer comes, and the CPU per second waited."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    with open(script) as f:
-        t = time.monotonic()
-        subprocess.run([PALAVER], stdin=f, stdout=subprocess.DEVNULL, check=True)
-        wall = time.monotonic() - t
+    p = subprocess.Popen([PALAVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work)
+    out = b""
+
+    def upto(mark):
+        nonlocal out
+        while mark not in out:
+            chunk = os.read(p.stdout.fileno(), 4096)
+            if not chunk:
+                raise RuntimeError("palaver ended early")
+            out += chunk
+        out = out[out.index(mark) + len(mark):]
+
+    upto(b"YOU:  ")
+    lags = []
+    t0 = time.time()
+    for i in range(6):
+        p.stdin.write(b"so what\n")
+        p.stdin.flush()
+        sent = time.time()
+        upto(b"COMPUTER:  ")
+        upto(b"\r\n\r\n")
+        got = time.time()
+        if int(got) != int(sent):  # it waited: the answer belongs to the new second
+            lags.append(got - int(got))
+        upto(b"YOU:  ")
+    wall = time.time() - t0
+    p.stdin.write(b"x\n")
+    p.stdin.close()
+    p.wait()
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return cpu, wall
+    return lags, cpu, wall
+
+
+def enter_to_answer(editor, n=200):
+    """Median time from Enter to the next prompt on a pseudo-terminal, for a keyword line.
+    Without the editor, the lines come through a pipe and the answers go to the terminal."""
+    master, slave = pty.openpty()
+    env = dict(os.environ, TERM="xterm-256color")
+    env.pop("NO_COLOR", None)
+    if editor:
+        p = subprocess.Popen([PALAVER], stdin=slave, stdout=slave, stderr=slave, env=env, start_new_session=True)
+        write = lambda b: os.write(master, b)
+    else:
+        p = subprocess.Popen([PALAVER], stdin=subprocess.PIPE, stdout=slave, stderr=slave, env=env,
+                             start_new_session=True)
+        write = lambda b: (p.stdin.write(b), p.stdin.flush())
+    os.close(slave)
+    seen = b""
+
+    def prompt():
+        nonlocal seen
+        while b"YOU: \x1b[92m " not in seen:
+            select.select([master], [], [], 5)
+            seen += os.read(master, 65536)
+        seen = seen[seen.index(b"YOU: \x1b[92m ") + 11:]
+
+    prompt()
+    times = []
+    for _ in range(n):
+        t = time.perf_counter()
+        write(b"hello\r" if editor else b"hello\n")
+        prompt()
+        times.append(time.perf_counter() - t)
+    write(b"x\r" if editor else b"x\n")
+    p.wait()
+    os.close(master)
+    return statistics.median(times)
 
 
 def main():
@@ -100,11 +167,18 @@ def main():
         ms = [m * 1000 for m in means]
         print(f"palaver whole-program figures ({how}; {os.cpu_count()} cores, {os.uname().release})")
         print(f"  start to exit on 'x':        {ms[0]:8.2f} ms   floor {ms[1]:7.2f} ms   ratio {ms[0] / ms[1]:5.2f}")
-        print(f"  10,000 keyword lines:        {ms[2]:8.2f} ms   floor {ms[4]:7.2f} ms   ratio {ms[2] / ms[4]:5.2f}")
-        print(f"  10,000 keyword lines, /t:    {ms[3]:8.2f} ms   floor {ms[4]:7.2f} ms   ratio {ms[3] / ms[4]:5.2f}")
-        print(f"  peak RSS on 'x':             {peak_kib([PALAVER], exit_only, work):8d} KiB")
+        per = [(ms[2] - ms[0]) / 10, (ms[4] - ms[1]) / 10, (ms[3] - ms[0]) / 10]  # us a line
+        print(f"  10,000 keyword lines:        {ms[2]:8.2f} ms   floor {ms[4]:7.2f} ms")
+        print(f"    per line:                  {per[0]:8.2f} us   floor {per[1]:7.2f} us   ratio {per[0] / per[1]:5.2f}")
+        print(f"  10,000 keyword lines, /t:    {ms[3]:8.2f} ms   per line {per[2]:.2f} us, ratio {per[2] / per[1]:.1f}")
+        rss = [peak_kib(argv, exit_only, work) for argv in ([PALAVER], [floor])]
+        print(f"  peak RSS on 'x':             {rss[0]:8d} KiB   floor {rss[1]:7d} KiB   ratio {rss[0] / rss[1]:5.2f}")
         print(f"  peak RSS, 10,000 lines, /t:  {peak_kib([PALAVER, '/t'], lines, work):8d} KiB")
-        cpu, wall = wait_share(work)
+        print(f"  Enter to answer, editor:     {enter_to_answer(True) * 1e6:8.1f} us")
+        print(f"  Enter to answer, no editor:  {enter_to_answer(False) * 1e6:8.1f} us   (lines piped in)")
+        lags, cpu, wall = wait_figures(work)
+        lagtext = ", ".join(f"{1000 * lag:.1f}" for lag in lags)
+        print(f"  waited answers, after the whole second: {lagtext} ms")
         print(f"  CPU while waiting:           {cpu * 1000:8.2f} ms over {wall:.2f} s   {100 * cpu / wall:.3f}% of the wait")
     finally:
         shutil.rmtree(work)
