@@ -74,31 +74,49 @@ class Scratch {
   _exit(127);
 }
 
-// Runs the program in dir on pipes with this input; answers what it wrote and its wait status.
-static std::pair<std::string, int> piped(const std::string &input, const char *term = "xterm",
-                                         std::vector<const char *> args = {}, const Scratch &dir = Scratch()) {
-  int in[2], out[2];
+// A run with standard error caught, after prep has set up the child's streams or limits.
+struct Outcome {
+  std::string out, err;
+  int status;
+};
+static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
+                       const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm") {
+  int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
-    close(in[1]);
-    close(out[0]);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    prep();
     runprogram(dir.path, term, args);
   }
   close(in[0]);
   close(out[1]);
+  close(err[1]);
+  if (delayms) usleep(delayms * 1000);
   (void)!write(in[1], input.data(), input.size());
   close(in[1]);
-  std::string got;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {got, status};
+  Outcome r;
+  auto drain = [](int fd, std::string &to) {
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) to.append(buf, static_cast<size_t>(n));
+    close(fd);
+  };
+  drain(out[0], r.out);
+  drain(err[0], r.err);
+  waitpid(pid, &r.status, 0);
+  return r;
+}
+
+// Runs the program in dir on pipes with this input; answers what it wrote and its wait status.
+static std::pair<std::string, int> piped(const std::string &input, const char *term = "xterm",
+                                         std::vector<const char *> args = {}, const Scratch &dir = Scratch()) {
+  Outcome r = hostile(input, [] {}, args, dir, 0, term);
+  return {r.out, r.status};
 }
 
 TEST(Pipes, NoControlSequenceReachesAPipe) {
@@ -134,44 +152,6 @@ TEST(Pipes, TheTranscriptOfAShortConversation) {
   EXPECT_EQ(dir.read("trans.txt"),
             std::string("\n") + banner + "YOU: " + " " + "hello" + "\n" + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU: " +
                 " " + ending);
-}
-
-// A run with standard error caught, after prep has set up the child's streams or limits.
-struct Outcome {
-  std::string out, err;
-  int status;
-};
-static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
-                       const Scratch &dir = Scratch(), int delayms = 0) {
-  int in[2], out[2], err[2];
-  EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    prep();
-    runprogram(dir.path, "xterm", args);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (delayms) usleep(delayms * 1000);
-  (void)!write(in[1], input.data(), input.size());
-  close(in[1]);
-  Outcome r;
-  auto drain = [](int fd, std::string &to) {
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) to.append(buf, static_cast<size_t>(n));
-    close(fd);
-  };
-  drain(out[0], r.out);
-  drain(err[0], r.err);
-  waitpid(pid, &r.status, 0);
-  return r;
 }
 
 TEST(Pipes, OutputThatCannotBeWrittenIsAFailure) {
