@@ -10,21 +10,24 @@
 
 int trxon = 0;
 
-static const char trxname[] = "trans.txt";
+static const char trxname[] = "trans.txt";  // in the current directory
 
 // Set once the person has been told that the transcript lost a text.
 static bool trxwarned = false;
 
 void trxreset() { trxwarned = false; }
 
+void tell(const char *what, const char *why, const char *then) {
+  char line[320];
+  std::snprintf(line, sizeof line, "palaver: cannot %s: %s%s\n", what, why, then);
+  (void)writeall(STDERR_FILENO, line, std::strlen(line));  // past standard error there is nowhere to complain
+}
+
 // The person asked for the transcript, so its loss must not pass in silence; once is enough.
 static void trxlost(const char *why) {
   if (trxwarned) return;
   trxwarned = true;
-  char line[256];
-  std::snprintf(line, sizeof line, "palaver: cannot write %s: %s; the conversation goes on without it\n", trxname,
-                why);
-  (void)writeall(STDERR_FILENO, line, std::strlen(line));  // past standard error there is nowhere to complain
+  tell("write trans.txt", why, "; the conversation goes on without it");
 }
 
 // Opened and closed around every write, so the file is whole if we are killed. Only a

@@ -54,6 +54,8 @@ int getln(char *buf);
 
 // Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
 int writeall(int fd, const char *s, size_t n);
+// Tells standard error "palaver: cannot <what>: <why><then>".
+void tell(const char *what, const char *why, const char *then = "");
 // Queues bytes for the console; the console's row begins anew after them if newrow.
 void queue(const char *s, size_t n, bool newrow = false);
 // Copies the current row's queued text (the prompt a read waits at) into out and sends

@@ -74,9 +74,10 @@ bool edopen() {
   if (el) return true;
   if (!load()) return false;
   std::setlocale(LC_CTYPE, "");  // the person's characters, as the terminal encodes them
-  el = ed.init("palaver", stdin, stdout, stderr);
   lines = ed.hinit();
-  if (!el || !lines) return false;
+  if (!lines) return false;
+  el = ed.init("palaver", stdin, stdout, stderr);
+  if (!el) return false;
   HistEvent ev;
   ed.hist(lines, &ev, H_SETSIZE, 1000);
   ed.set(el, EL_EDITOR, "emacs");

@@ -1,6 +1,5 @@
 // The line reader: the one place that meets the end of the input.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -32,15 +31,10 @@ void lnopen(int fd) {
   editor = 0;
 }
 
+// The editor reads the terminal that is standard input, and only that.
 static bool editing() {
-  if (editor == 0) editor = ownecho() && isatty(infd) && edopen() ? 1 : -1;
+  if (editor == 0) editor = infd == STDIN_FILENO && ownecho() && edopen() ? 1 : -1;
   return editor == 1;
-}
-
-static void readlost(int err) {
-  char line[160];
-  std::snprintf(line, sizeof line, "palaver: cannot read standard input: %s\n", std::strerror(err));
-  (void)writeall(STDERR_FILENO, line, std::strlen(line));  // past standard error there is nowhere to complain
 }
 
 // One read from the descriptor, waiting through interruptions and a descriptor that would
@@ -75,7 +69,7 @@ static void refill(bool edit, const char *prompt, size_t n) {
     ended = true;
     if (k < 0) {
       failed = true;
-      readlost(errno);
+      tell("read standard input", std::strerror(errno));
     }
     inat = inlen = 0;
     return;

@@ -1,7 +1,6 @@
 // The terminal: the only file that knows an escape sequence, a terminal mode or a signal.
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -88,9 +87,7 @@ static void giveback() {
 
 // Nobody is reading: say so, give the terminal back, and end at once.
 [[noreturn]] static void conlost(int err) {
-  char line[160];
-  std::snprintf(line, sizeof line, "palaver: cannot write to standard output: %s\n", std::strerror(err));
-  (void)writeall(STDERR_FILENO, line, std::strlen(line));  // past standard error there is nowhere to complain
+  tell("write to standard output", std::strerror(err));
   if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
   _exit(1);
 }

@@ -17,6 +17,10 @@ TEST_F(Timedate, SaysTheTimeAndTheDateFromTheLocalClock) {
       {978307200, 2, "Today is January 1, 2001.\r\n\r\n"},           // 2001-01-01 00:00
       {978307200 - 1, 2, "Today is December 31, 2000.\r\n\r\n"},     // one second before
       {978307200, 3, ""},                                            // no such kind
+      {67768036160140800 + 40 * 86400, 2, "Today is February 10, 2147485547.\r\n\r\n"},  // past 2^31 years
+      {67768036160140800 + 40 * 86400, 1, "It is now 12:00 AM\r\n\r\n"},
+      {INT64_MAX, 1, "\r\n\r\n"},  // beyond any calendar, the answer's line still ends
+      {INT64_MAX, 2, "\r\n\r\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.want);
@@ -35,24 +39,4 @@ TEST_F(Timedate, FollowsTheLocalZone) {
   timedate(1);
   timedate(2);
   EXPECT_EQ(shown(), "It is now 7:00 PM\r\n\r\nToday is December 31, 2000.\r\n\r\n");
-}
-
-TEST_F(Timedate, FarOffClocksStillEndTheAnswersLine) {
-  const struct {
-    time_t at;
-    int kind;
-    const char *want;
-  } cases[] = {
-      {67768036160140800 + 40 * 86400, 2, "Today is February 10, 2147485547.\r\n\r\n"},  // past 2^31 years
-      {67768036160140800 + 40 * 86400, 1, "It is now 12:00 AM\r\n\r\n"},
-      {INT64_MAX, 1, "\r\n\r\n"},  // beyond any calendar
-      {INT64_MAX, 2, "\r\n\r\n"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.want);
-    screen.clear();
-    clockat({c.at});
-    timedate(c.kind);
-    EXPECT_EQ(shown(), c.want);
-  }
 }
