@@ -95,13 +95,17 @@ static void giveback() {
 // A stop in the middle of a write would cut a sequence in half, and the rest would show
 // as text; the fatal signals stay open, so that nothing can hold the program up.
 static void consolewrite(const char *s, size_t n) {
+  if (!onterm) {
+    if (int err = writeall(STDOUT_FILENO, s, n)) conlost(err);
+    return;
+  }
   sigset_t hold, was;
   sigemptyset(&hold);
   for (int sig : stops) sigaddset(&hold, sig);
   sigaddset(&hold, SIGCONT);
-  if (onterm) sigprocmask(SIG_BLOCK, &hold, &was);
+  sigprocmask(SIG_BLOCK, &hold, &was);
   int err = writeall(STDOUT_FILENO, s, n);
-  if (onterm) sigprocmask(SIG_SETMASK, &was, nullptr);
+  sigprocmask(SIG_SETMASK, &was, nullptr);
   if (err) conlost(err);
 }
 
