@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
+#include "console/inner.h"
 
 int trxon = 0;
 
@@ -52,7 +52,7 @@ static void trxwrite(int flags, const char *s) {
 void of(const char *s) { trxwrite(O_APPEND, s); }
 
 void o(const char *s) {
-  put(s, std::strlen(s));
+  place(s, std::strlen(s));
   if (trxon == 1) of(s);
 }
 

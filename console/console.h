@@ -49,34 +49,3 @@ void lnopen(int fd);
 // the end of the input and on every read after it, or -1 once a read failed (told on
 // standard error), and 0 after that.
 int getln(char *buf);
-
-// Within the console.
-
-// Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
-int writeall(int fd, const char *s, size_t n);
-// Tells standard error "palaver: cannot <what>: <why><then>".
-void tell(const char *what, const char *why, const char *then = "");
-// Queues bytes for the console; the console's row begins anew after them if newrow.
-void queue(const char *s, size_t n, bool newrow = false);
-// Copies the current row's queued text (the prompt a read waits at) into out and sends
-// what comes before it; the row is sent too if keep, or else left to the caller to show.
-size_t takerow(char *out, size_t cap, bool keep);
-// Writes text at the cursor: a bare LF moves down a row and keeps the column.
-void put(const char *s, size_t n);
-// Shows a line that was read but not yet seen, when the typing is ours to show.
-void echo(const char *s, size_t n);
-// Answers whether the typing is ours to show: standard input is the terminal, its echo off.
-bool ownecho();
-// Answer, once each, whether the terminal was resized, or was handed back and taken again.
-bool takeresize();
-bool takeresume();
-// Turns a prompt's control sequences into text the editor counts as taking no room.
-size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark);
-
-// The line editor, on a terminal that is standard input and output.
-// Starts it; false if it cannot be had, and the plain reader goes on.
-bool edopen();
-// Shows the prompt and lets the person edit one line: answers it with its newline, good
-// until the next line, and its length in len; or null, with len 0 at the end of the
-// input and -1 on a read error.
-const char *edline(const char *prompt, size_t n, long *len);

@@ -10,7 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "console/console.h"
+#include "console/inner.h"
 
 // What we use of libedit, looked up by name; the history lives as long as the conversation
 // and no file is ever read or written for it.

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "console/console.h"
+#include "console/inner.h"
 
 // The longest input one read takes; the rest of a longer line is the next read's.
 static const int maxln = 254;

@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/console.h"
+#include "console/inner.h"
 
 // Every control sequence we send.
 static const char erase[] = "\033[2J\033[H";  // blank the display, then home the cursor
@@ -61,7 +61,7 @@ int writeall(int fd, const char *s, size_t n) {
 }
 
 // Only calls that are safe inside a handler.
-static void say(const char *s) {
+static void sigsay(const char *s) {
   size_t n = std::strlen(s);
   while (n > 0) {
     ssize_t k = write(STDOUT_FILENO, s, n);
@@ -80,8 +80,8 @@ static void giveback() {
   if (!onterm) return;
   (void)tcflow(STDOUT_FILENO, TCOOFF);
   (void)tcflow(STDOUT_FILENO, TCOON);
-  say(shapes[0]);
-  say(plain);
+  sigsay(shapes[0]);
+  sigsay(plain);
   if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
 }
 
@@ -120,7 +120,7 @@ void ansi(const char *term, const char *nocolor, bool ownecho) {
   bgnow = -1;
 }
 
-void put(const char *s, size_t n) {
+void place(const char *s, size_t n) {
   if (!onterm) {
     queue(s, n);
     return;
@@ -261,9 +261,9 @@ static void onresume(int sig) {
   if (stopped && tcgetpgrp(STDOUT_FILENO) == getpgrp()) {
     stopped = 0;
     if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &held);
-    say(shapes[1]);
-    if (colour && fgnow >= 0) say(fgseq[fgnow]);
-    if (colour && bgnow >= 0) say(bgseq[bgnow]);
+    sigsay(shapes[1]);
+    if (colour && fgnow >= 0) sigsay(fgseq[fgnow]);
+    if (colour && bgnow >= 0) sigsay(bgseq[bgnow]);
     resumed = sig != 0;
   }
   errno = err;
@@ -291,10 +291,10 @@ static void armunlessignored(int sig, void (*handler)(int)) {
 static void holdfds() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int held = open("/", O_PATH | O_CLOEXEC);
-    if (held >= 0 && held != fd) {
-      dup2(held, fd);
-      close(held);
+    int stand = open("/", O_PATH | O_CLOEXEC);
+    if (stand >= 0 && stand != fd) {
+      dup2(stand, fd);
+      close(stand);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "console/inner.h"
 #include "tests/fixture.h"
 
 using Tty = Fresh;

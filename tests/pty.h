@@ -1,0 +1,238 @@
+// The real program on a pseudo-terminal, read back through a terminal emulator: the
+// driver that the end-to-end tests share.
+#pragma once
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifdef HAVE_VTERM
+#include <vterm.h>
+#endif
+
+namespace fs = std::filesystem;
+
+inline std::string program;  // the palaver under test, from the command line
+
+// A fresh, empty directory for each run, removed afterwards.
+class Scratch {
+ public:
+  Scratch() {
+    path = fs::temp_directory_path() / ("palaver-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Scratch() { fs::remove_all(path); }
+  std::string read(const char *name) const {
+    std::ifstream f(path / name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  fs::path path;
+
+ private:
+  static inline int count = 0;
+};
+
+// In the child: run the program in dir with TERM set as asked.
+[[noreturn]] inline void runprogram(const fs::path &dir, const char *term, std::vector<const char *> args) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  std::signal(SIGPIPE, SIG_DFL);  // ours is ignored, and an ignored signal stays so across exec
+  if (term)
+    setenv("TERM", term, 1);
+  else
+    unsetenv("TERM");
+  args.insert(args.begin(), program.c_str());
+  args.push_back(nullptr);
+  execv(program.c_str(), const_cast<char *const *>(args.data()));
+  _exit(127);
+}
+
+#ifdef HAVE_VTERM
+
+// A person at a terminal: the program on a pseudo-terminal, its output fed to libvterm.
+class Terminal {
+ public:
+  static const int rows = 24, cols = 80;
+
+  explicit Terminal(std::vector<const char *> args = {}, const char *term = "xterm-256color") {
+    vt = vterm_new(rows, cols);
+    vterm_set_utf8(vt, 1);
+    screen = vterm_obtain_screen(vt);
+    callbacks.settermprop = onprop;
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_reset(screen, 1);
+    // The modes a new terminal has, to compare with those the program leaves.
+    int m, s;
+    if (openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
+      tcgetattr(s, &fresh);
+      close(m);
+      close(s);
+    }
+    winsize size = {rows, cols, 0, 0};
+    int job[2];
+    if (pipe(job) != 0) return;
+    shell = forkpty(&master, nullptr, &fresh, &size);
+    if (shell == 0) jobcontrol(job[1], dir.path, term, args);
+    close(job[1]);
+    if (read(job[0], &pid, sizeof pid) != sizeof pid) pid = -1;
+    close(job[0]);
+  }
+  ~Terminal() {
+    if (shell > 0 && !done) {
+      kill(pid, SIGKILL);
+      kill(shell, SIGKILL);
+      waitpid(shell, nullptr, 0);
+    }
+    close(master);
+    vterm_free(vt);
+  }
+
+  void signal(int sig) { kill(pid, sig); }
+  void type(const std::string &keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // Reads until what has come since the last wait holds the mark; false on a timeout.
+  bool waitfor(const std::string &mark, int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (unread.find(mark) == std::string::npos) {
+      if (!pump(deadline)) return unread.find(mark) != std::string::npos;
+    }
+    unread.erase(0, unread.find(mark) + mark.size());
+    return true;
+  }
+
+  // Reads up to the next prompt: its label, then the green blank after it.
+  bool prompt() { return waitfor("YOU: ") && waitfor(" "); }
+
+  // Reads to the program's end and answers its wait status, or -1 if it is not gone in time.
+  int finish(int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (pump(deadline)) {
+    }
+    int status = -1;
+    while (waitpid(shell, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      usleep(10000);
+    }
+    done = true;
+    return status;
+  }
+
+  // The terminal's modes as the program has them now.
+  termios modes() const {
+    termios t{};
+    tcgetattr(master, &t);
+    return t;
+  }
+  bool asfound() const {
+    termios now = modes();
+    return std::memcmp(&now, &fresh, sizeof now) == 0;
+  }
+
+  std::string row(int r) const {
+    std::string s;
+    for (int c = 0; c < cols; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, {r, c}, &cell);
+      s += cell.chars[0] ? static_cast<char>(cell.chars[0]) : ' ';
+    }
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  VTermScreenCell cell(int r, int c) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen, {r, c}, &cell);
+    return cell;
+  }
+  VTermPos cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
+    return pos;
+  }
+  // What a program started after ours would write in: the pen the terminal was left with.
+  VTermScreenCell leftpen() {
+    VTermPos at = cursor();
+    vterm_input_write(vt, "Z", 1);
+    return cell(at.row, at.col);
+  }
+
+  int shape = 0;
+  bool blink = false;
+  std::string raw;  // everything the program wrote
+  Scratch dir;
+
+ private:
+  static int onprop(VTermProp prop, VTermValue *val, void *user) {
+    auto *t = static_cast<Terminal *>(user);
+    if (prop == VTERM_PROP_CURSORSHAPE) t->shape = val->number;
+    if (prop == VTERM_PROP_CURSORBLINK) t->blink = val->boolean;
+    return 1;
+  }
+  // One read into the emulator; false once the program has gone or the time is up.
+  bool pump(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) return false;  // EIO: the program's side is closed
+    vterm_input_write(vt, buf, static_cast<size_t>(n));
+    raw.append(buf, static_cast<size_t>(n));
+    unread.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  // A shell's part: the program in a process group of its own, in the terminal's foreground,
+  // so that a stop really stops it; this process then ends as the program did.
+  [[noreturn]] static void jobcontrol(int tell, const fs::path &dir, const char *term,
+                                      std::vector<const char *> args) {
+    std::signal(SIGTTOU, SIG_IGN);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(0, getpid());
+      std::signal(SIGTTOU, SIG_DFL);
+      runprogram(dir, term, args);
+    }
+    setpgid(job, job);
+    (void)!write(tell, &job, sizeof job);
+    close(tell);
+    int status = 0;
+    while (waitpid(job, &status, 0) != job) {
+    }
+    if (WIFSIGNALED(status)) {
+      std::signal(WTERMSIG(status), SIG_DFL);
+      kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+  }
+
+  VTermScreenCallbacks callbacks{};
+  VTerm *vt;
+  VTermScreen *screen;
+  termios fresh{};
+  int master = -1;
+  pid_t shell = -1, pid = -1;
+  bool done = false;
+  std::string unread;
+};
+
+// The palette index of a cell's colour, as the terminal holds it.
+inline int fg(const VTermScreenCell &c) { return VTERM_COLOR_IS_INDEXED(&c.fg) ? c.fg.indexed.idx : -1; }
+inline int bg(const VTermScreenCell &c) { return VTERM_COLOR_IS_INDEXED(&c.bg) ? c.bg.indexed.idx : -1; }
+
+#endif  // HAVE_VTERM
