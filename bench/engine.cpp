@@ -1,11 +1,10 @@
-// Time per answered line of the reply engine, over a mixed corpus, with the console
-// thrown away and a clock that ticks on every read, so the fallback never waits.
+// Time per answered line of the reply engine, over a mixed corpus, with a clock that ticks
+// on every read, so the fallback never waits.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 
 #include "replies/replies.h"
-#include "console/console.h"
 
 static const char *const corpus[] = {
     "hello", "I want a new car", "Can I go?", "what?", "Is it raining?", "Stop it!", "so what",
@@ -15,39 +14,36 @@ static const char *const corpus[] = {
 };
 static const size_t ncorpus = sizeof corpus / sizeof *corpus;
 
-static size_t written = 0;
-static void sink(const char *, size_t n) { written += n; }
-static time_t ticks = 1000000;
-static time_t ticking() { return ticks++; }
-static void nowait() { ++ticks; }
+// A second a read, and the next one at once when waited for.
+class ticking : public clocks {
+ public:
+  time_t now() override { return ticks++; }
+  time_t next(time_t) override { return ticks++; }
 
-static void answer(const char *line) {
-  if (rules(line, 1)) return;
-  fallback(line);
-  seed();
-}
+ private:
+  time_t ticks = 1000000;
+};
 
 static void Engine(benchmark::State &state) {
-  conout = sink;
-  now = ticking;
-  nextsecond = nowait;
+  talkstate st;
+  ticking clk;
   size_t i = 0;
   for (auto _ : state) {
-    answer(corpus[i]);
+    benchmark::DoNotOptimize(said(answer(st, corpus[i], 1, clk)));
     if (++i == ncorpus) i = 0;
   }
-  benchmark::DoNotOptimize(written);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(Engine);
 
-// The keyword rules alone, on lines that they all answer.
+// Lines that the keyword rules all answer.
 static void KeywordLines(benchmark::State &state) {
   static const char *const lines[] = {"hello", "I am tired", "You are nice", "Can I go?", "help", "k"};
-  conout = sink;
+  talkstate st;
+  ticking clk;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rules(lines[i], 1));
+    benchmark::DoNotOptimize(said(answer(st, lines[i], 1, clk)));
     if (++i == sizeof lines / sizeof *lines) i = 0;
   }
   state.SetItemsProcessed(state.iterations());

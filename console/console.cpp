@@ -8,7 +8,7 @@
 
 #include "console/inner.h"
 
-int trxon = 0;
+bool trxon = false;
 
 static const char trxname[] = "trans.txt";  // in the current directory
 
@@ -53,11 +53,11 @@ void of(const char *s) { trxwrite(O_APPEND, s); }
 
 void o(const char *s) {
   place(s, std::strlen(s));
-  if (trxon == 1) of(s);
+  if (trxon) of(s);
 }
 
 void trxstart() {
-  trxon = 1;
+  trxon = true;
   trxwrite(O_TRUNC, "\n");
 }
 

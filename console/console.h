@@ -1,10 +1,13 @@
 // The console: the screen, the transcript, the terminal's modes and the typed lines.
 #pragma once
+#ifdef PALAVER_IN_REPLIES
+#error "the reply engine writes nothing: it knows no console"
+#endif
 
 #include <cstddef>
 
-// 1 once "/t" started the transcript; o records only while it is exactly 1.
-extern int trxon;
+// Set once "/t" started the transcript; o records only while it is set.
+extern bool trxon;
 
 // Bytes to the console, as they stand. Tests swap it for a capture.
 extern void (*conout)(const char *s, size_t n);

@@ -1,5 +1,8 @@
 // What the console's own files share, and nobody above them.
 #pragma once
+#ifdef PALAVER_IN_REPLIES
+#error "the reply engine writes nothing: it knows no console"
+#endif
 
 #include <cstddef>
 

@@ -6,34 +6,42 @@
 // One clock for the seconds and the wait alike: time() can lag this clock by a tick, and a
 // wait that slept to the whole second by one clock and then asked the other slept on for
 // almost a second more.
-static timespec realclock() {
+static timespec wall() {
   timespec t;
   clock_gettime(CLOCK_REALTIME, &t);
   return t;
 }
 
-static time_t realnow() { return realclock().tv_sec; }
-
-// An interruption only ends this try early; the wait reads the clock again.
-static void realsleep(timespec t) { nanosleep(&t, nullptr); }
-
-static void realnextsecond() { waitsecond(realclock, realsleep); }
-
-// A clock that stands still is tried again after this long, rather than at once.
-static const long standstill = 1000000;  // nanoseconds
-
-void waitsecond(timespec (*clock)(), void (*sleep)(timespec)) {
-  timespec t = clock();
-  const time_t start = t.tv_sec;
-  long before = -1;
-  while (t.tv_sec == start) {
-    long rest = 1000000000L - t.tv_nsec;  // to the whole second, and no further
-    if (t.tv_nsec == before && rest < standstill) rest = standstill;
-    before = t.tv_nsec;
-    sleep(rest >= 1000000000L ? timespec{1, 0} : timespec{0, rest});
-    t = clock();
-  }
+// The bound on the wait, which no setting of the wall clock can move.
+static timespec steady() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
 }
 
-time_t (*now)() = realnow;
-void (*nextsecond)() = realnextsecond;
+// An interruption only ends this try early; the wait reads the clock again.
+static void doze(timespec t) { nanosleep(&t, nullptr); }
+
+time_t wallclock::now() { return wall().tv_sec; }
+
+time_t wallclock::next(time_t second) { return waitsecond(second, wall, steady, doze); }
+
+static const long long billion = 1000000000LL;
+
+static long long nanos(timespec t) { return t.tv_sec * billion + t.tv_nsec; }
+
+time_t waitsecond(time_t second, timespec (*readwall)(), timespec (*readsteady)(), void (*sleep)(timespec)) {
+  const long long until = nanos(readsteady()) + billion;
+  long before = -1;
+  for (;;) {
+    timespec t = readwall();
+    if (t.tv_sec != second) return t.tv_sec;
+    long long left = until - nanos(readsteady());
+    if (left <= 0) return second + 1;  // a clock that stands still: on as if it had ticked
+    long long rest = billion - t.tv_nsec;  // to the whole second, and no further
+    // A clock that did not move since the last try is not woken for again before the bound.
+    if (t.tv_nsec == before || rest > left) rest = left;
+    before = t.tv_nsec;
+    sleep(rest >= billion ? timespec{1, 0} : timespec{0, static_cast<long>(rest)});
+  }
+}

@@ -1,10 +1,7 @@
 // The fallback: the answer to every line that no keyword rule took.
 #include <cstring>
 
-#include "replies/replies.h"
-#include "console/console.h"
-
-int lastgen = 20;
+#include "replies/inner.h"
 
 // Reply groups: each text carries its own ending.
 static const char *const askback[] = {
@@ -96,36 +93,38 @@ static const char *const general[] = {
     "Can you tell me anything else about that?\r\n\r\n",
 };
 
+static_assert(sizeof askback / sizeof *askback == 26 && sizeof yell / sizeof *yell == 10);
 static const int ngeneral = sizeof general / sizeof *general;
+static_assert(ngeneral == 44);
 
 // A general index unlike the last one. Each try seeds from the clock, so while the second
-// stays the same every try repeats the last: we sleep into the next second instead.
-static int freshgeneral() {
-  seed();
-  int g = draw() % ngeneral;
-  while (g == lastgen) {
-    flush();  // the lead-in is on the screen before we wait
-    nextsecond();
-    seed();
-    g = draw() % ngeneral;
+// stays the same every try repeats the last: we wait for the next second instead.
+static int freshgeneral(talkstate &st, clocks &clk, reply &r) {
+  time_t second = clk.now();
+  seed(st, second);
+  int g = draw(st) % ngeneral;
+  while (g == st.lastgen) {
+    second = clk.next(second);
+    ++r.waits;
+    seed(st, second);
+    g = draw(st) % ngeneral;
   }
   return g;
 }
 
-void fallback(const char *s) {
+void fallback(talkstate &st, const char *s, clocks &clk, reply &r) {
   size_t n = std::strlen(s);
   char last = n ? s[n - 1] : '\0';
-  o("\nCOMPUTER:  ");
   // Drawn, and waited for if need be, on every answer, whatever the branch turns out to be.
-  int g = freshgeneral();
+  int g = freshgeneral(st, clk, r);
   if (last == ',') {
-    o("Did you want to add something to that?\r\n\r\n");
+    r.text = "Did you want to add something to that?\r\n\r\n";
   } else if (last == '?' && n > 6) {
-    o(pick(askback));
+    r.text = pick(st, askback);
   } else if (last == '!') {
-    o(pick(yell));
+    r.text = pick(st, yell);
   } else {
-    o(general[g]);
-    lastgen = g;
+    r.text = general[g];
+    st.lastgen = g;
   }
 }

@@ -1,45 +1,79 @@
-// The reply engine: the generator, the clock, the keyword rules and the fallback.
+// The reply engine: the generator, the clock, the keyword rules and the fallback. It owns
+// no state and writes nothing: the caller keeps the conversation's state, hands in the
+// clock, and writes the reply it gets back.
 #pragma once
+#ifdef PALAVER_IN_CONSOLE
+#error "the console stands beneath the reply engine"
+#endif
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 
-// The generator's state; seed and every draw change it.
-extern uint32_t genstate;
-// The general prompt given last; the next one must differ. Starts at 20.
-extern int lastgen;
+// What the engine remembers from one line to the next; a conversation starts with a fresh one.
+struct talkstate {
+  uint32_t gen = 0;  // the generator: every choice comes from this one sequence
+  int lastgen = 20;  // the general prompt given last; the next one must differ
+};
 
-// Seconds since 1970. Tests swap it for a fake.
-extern time_t (*now)();
-// Sleeps until now() changes. Tests swap it for a fake.
-extern void (*nextsecond)();
-// The real wait, over a clock and a sleeper: sleeps until the seconds of clock() change,
-// never past the first whole second, and never in a busy loop on a clock that stands still.
-void waitsecond(timespec (*clock)(), void (*sleep)(timespec));
+// The clock the engine reads: the current second, and the wait for the next one.
+class clocks {
+ public:
+  virtual ~clocks() = default;
+  // Seconds since 1970.
+  virtual time_t now() = 0;
+  // Waits until the clock has left this second; answers the second it is in now.
+  virtual time_t next(time_t second) = 0;
+};
 
-// Sets the state to the low 16 bits of the current second.
-void seed();
-// Advances the state and answers the next result, 0 to 32767.
-int draw();
+// The system's clock: the wait ends at the whole second, or, should the clock stand still
+// or be set back, once a second has gone by, as if it had ticked.
+class wallclock : public clocks {
+ public:
+  time_t now() override;
+  time_t next(time_t second) override;
+};
+
+// The wall clock's wait over readings of a wall and a steady clock and a sleeper: answers
+// the second to go on with. Apart so that odd clocks can be handed in.
+time_t waitsecond(time_t second, timespec (*wall)(), timespec (*steady)(), void (*sleep)(timespec));
+
+// One answer. The text follows the lead-in that every answer begins with, which is the
+// caller's to write; a wait for the next second, if there is one, falls between the two,
+// inside clocks::next.
+struct reply {
+  const char *text = nullptr;  // one of the program's texts, or null: the clock sentence in said
+  char clock[48] = {};
+  int rule = 0;   // the keyword rule that answered, 1 to 22; 0 for the fallback
+  int waits = 0;  // how often the fallback waited for the next second
+};
+
+// The reply's text, with its ending.
+inline const char *said(const reply &r) { return r.text ? r.text : r.clock; }
+
+// Answers one line, dia counted lines into the conversation: the keyword rules in order,
+// else the fallback, which then seeds the generator from the clock for the next line.
+reply answer(talkstate &st, const char *line, int dia, clocks &clk);
+
+// Sets the generator to the low 16 bits of this second.
+void seed(talkstate &st, time_t second);
+// Advances the generator and answers the next result, 0 to 32767.
+int draw(talkstate &st);
 // One draw: true when its last decimal digit is above t.
-bool gate(int t);
+bool gate(talkstate &st, int t);
 // One draw: the text at result mod n.
-const char *pick(const char *const *group, int n);
+const char *pick(talkstate &st, const char *const *group, int n);
 // One draw: a text of the whole group.
 template <size_t n>
-const char *pick(const char *const (&group)[n]) {
+const char *pick(talkstate &st, const char *const (&group)[n]) {
   static_assert(n > 0, "a reply group needs a text");
-  return pick(group, static_cast<int>(n));
+  return pick(st, group, static_cast<int>(n));
 }
 
 // Answers true when the last character is a question mark.
 bool isq(const char *s);
-// Writes the time sentence (kind 1) or the date sentence (kind 2) from the local clock.
-void timedate(int kind);
 
-// Tries the 22 keyword rules in order, dia lines into the conversation; answers true
-// when one of them wrote its answer.
-bool rules(const char *s, int dia);
-// Answers any line the rules passed on: the comma, counter-question, calming or general reply.
-void fallback(const char *s);
+// The two clock sentences.
+enum class ask { time, date };
+// Writes the sentence asked for, at second t on the local clock, into out (cap bytes).
+void timedate(ask kind, time_t t, char *out, size_t cap);

@@ -1,10 +1,7 @@
 // The 22 keyword rules, tried in order, and the reply groups they answer from.
 #include <cstring>
 
-#include "replies/replies.h"
-#include "console/console.h"
-
-static const char leadin[] = "\nCOMPUTER:  ";
+#include "replies/inner.h"
 
 // Reply groups: each text carries its own ending.
 static const char *const canq[] = {
@@ -206,7 +203,7 @@ static const char *const leave[] = {
 };
 static const char leavelong[] = "If you must leave, enter X to end this session.\r\n\r\n";
 // From this many counted lines on, the leave group's first text points to the way out.
-static const int longtalk = 20;
+static const int wayoutat = 20;
 
 // Phrase and keyword lists: a rule's test holds when any of them matches.
 static const char *const timeq[] = {
@@ -272,66 +269,79 @@ static bool anystarts(const char *s, const char *const (&list)[n]) {
   return false;
 }
 
-// say, put and clock return true, so a row that reaches its answer has answered.
+// What a rule sees of the turn, and the reply it fills in when it answers.
+struct turn {
+  talkstate &st;
+  const char *s;
+  int dia;
+  clocks &clk;
+  reply &r;
+};
+
+// say, put, clock and sayleave return true, so a row that reaches its answer has answered.
 template <size_t n>
-static bool say(const char *const (&group)[n]) {
-  o(leadin);
-  o(pick(group));
+static bool say(turn &t, const char *const (&group)[n]) {
+  t.r.text = pick(t.st, group);
   return true;
 }
 
-static bool put(const char *text) {
-  o(text);
+static bool put(turn &t, const char *text) {
+  t.r.text = text;
   return true;
 }
 
-static bool clock(int kind) {
-  o(leadin);
-  timedate(kind);
+static bool clock(turn &t, ask kind) {
+  timedate(kind, t.clk.now(), t.r.clock, sizeof t.r.clock);
   return true;
 }
 
-static bool sayleave(int dia) {
-  o(leadin);
-  const char *text = pick(leave);
-  o(text == leave[0] && dia >= longtalk ? leavelong : text);
+static bool sayleave(turn &t) {
+  const char *text = pick(t.st, leave);
+  t.r.text = text == leave[0] && t.dia >= wayoutat ? leavelong : text;
   return true;
 }
 
 bool isq(const char *s) { return *s && s[std::strlen(s) - 1] == '?'; }
 
 // One row per rule, in the order they are tried: the test, then the gate, then the answer.
-static bool (*const table[])(const char *s, int dia) = {
-    [](const char *s, int) { return starts(s, "can i ") && isq(s) && say(canq); },
-    [](const char *s, int) { return starts(s, "let me ") && put("\nCOMPUTER:  Go on\r\n\r\n"); },
-    [](const char *s, int) { return isq(s) && std::strlen(s) < 4 && say(shortq); },
-    [](const char *s, int) { return anyis(s, timeq) && clock(1); },
-    [](const char *s, int) { return anyis(s, dateq) && clock(2); },
-    [](const char *s, int) { return is(s, "help") && put("\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n"); },
-    [](const char *s, int) { return anyis(s, greetings) && put("\nCOMPUTER:  Hello.\r\n\r\n"); },
-    [](const char *s, int) { return anystarts(s, iamkw) && say(iam); },
-    [](const char *s, int) { return (is(s, "no") || starts(s, "not ")) && gate(4) && say(saidno); },
-    [](const char *s, int) { return anyis(s, yeswords) && gate(4) && say(saidyes); },
-    [](const char *s, int) { return anyis(s, unsurewords) && gate(4) && say(unsure); },
-    [](const char *s, int) { return starts(s, "because") && gate(3) && say(cause); },
+static bool (*const table[])(turn &t) = {
+    [](turn &t) { return starts(t.s, "can i ") && isq(t.s) && say(t, canq); },
+    [](turn &t) { return starts(t.s, "let me ") && put(t, "Go on\r\n\r\n"); },
+    [](turn &t) { return isq(t.s) && std::strlen(t.s) < 4 && say(t, shortq); },
+    [](turn &t) { return anyis(t.s, timeq) && clock(t, ask::time); },
+    [](turn &t) { return anyis(t.s, dateq) && clock(t, ask::date); },
+    [](turn &t) { return is(t.s, "help") && put(t, "To terminate our conversation, enter X.\r\n\r\n"); },
+    [](turn &t) { return anyis(t.s, greetings) && put(t, "Hello.\r\n\r\n"); },
+    [](turn &t) { return anystarts(t.s, iamkw) && say(t, iam); },
+    [](turn &t) { return (is(t.s, "no") || starts(t.s, "not ")) && gate(t.st, 4) && say(t, saidno); },
+    [](turn &t) { return anyis(t.s, yeswords) && gate(t.st, 4) && say(t, saidyes); },
+    [](turn &t) { return anyis(t.s, unsurewords) && gate(t.st, 4) && say(t, unsure); },
+    [](turn &t) { return starts(t.s, "because") && gate(t.st, 3) && say(t, cause); },
     // "i will " answers at once; only a lower-case "i'll " is gated.
-    [](const char *s, int) {
-      if (starts(s, "i will ")) return say(willdo);
-      return std::strncmp(s, "i'll ", 5) == 0 && gate(2) && say(willdo);
+    [](turn &t) {
+      if (starts(t.s, "i will ")) return say(t, willdo);
+      return std::strncmp(t.s, "i'll ", 5) == 0 && gate(t.st, 2) && say(t, willdo);
     },
-    [](const char *s, int) { return anystarts(s, wontkw) && gate(2) && say(wont); },
-    [](const char *s, int) { return anystarts(s, dontkw) && gate(2) && say(dont); },
-    [](const char *s, int) { return anystarts(s, feelkw) && gate(2) && say(feel); },
-    [](const char *s, int) { return anystarts(s, youkw) && say(aboutme); },
-    [](const char *s, int) { return anystarts(s, wantkw) && gate(2) && say(want); },
-    [](const char *s, int) { return starts(s, "if ") && isq(s) && say(ifq); },
-    [](const char *s, int) { return anyis(s, saysowords) && say(sayso); },
-    [](const char *s, int dia) { return anyis(s, leavewords) && sayleave(dia); },
-    [](const char *s, int) { return s[0] && !s[1] && put("\nCOMPUTER:  I did not understand that.\r\n\r\n"); },
+    [](turn &t) { return anystarts(t.s, wontkw) && gate(t.st, 2) && say(t, wont); },
+    [](turn &t) { return anystarts(t.s, dontkw) && gate(t.st, 2) && say(t, dont); },
+    [](turn &t) { return anystarts(t.s, feelkw) && gate(t.st, 2) && say(t, feel); },
+    [](turn &t) { return anystarts(t.s, youkw) && say(t, aboutme); },
+    [](turn &t) { return anystarts(t.s, wantkw) && gate(t.st, 2) && say(t, want); },
+    [](turn &t) { return starts(t.s, "if ") && isq(t.s) && say(t, ifq); },
+    [](turn &t) { return anyis(t.s, saysowords) && say(t, sayso); },
+    [](turn &t) { return anyis(t.s, leavewords) && sayleave(t); },
+    [](turn &t) { return t.s[0] && !t.s[1] && put(t, "I did not understand that.\r\n\r\n"); },
 };
+static constexpr int nrules = sizeof table / sizeof *table;
+static_assert(nrules == 22);
 
-bool rules(const char *s, int dia) {
-  for (auto rule : table)
-    if (rule(s, dia)) return true;
+bool rules(talkstate &st, const char *s, int dia, clocks &clk, reply &r) {
+  turn t{st, s, dia, clk, r};
+  for (int i = 0; i < nrules; ++i) {
+    if (table[i](t)) {
+      r.rule = i + 1;
+      return true;
+    }
+  }
   return false;
 }

@@ -5,5 +5,7 @@
 
 int main(int argc, char **argv) {
   ttyopen();
-  return talk(argc, argv, STDIN_FILENO);
+  wallclock clk;
+  conversation c;
+  return talk(argc, argv, STDIN_FILENO, clk, c);
 }

@@ -5,8 +5,6 @@
 #include "replies/replies.h"
 #include "shell/talk.h"
 
-int dia = 0;
-
 // The colours of the palette we use.
 enum { black = 0, grey = 7, green = 10, yellow = 14, white = 15 };
 
@@ -32,14 +30,16 @@ static const char *const farewell[] = {
 static const int longtalk = 10;
 static const char shortbye[] = "Bye.\n\n";
 
-static void start(int argc, char **argv) {
+static const char leadin[] = "\nCOMPUTER:  ";
+
+static void start(int argc, char **argv, conversation &c, clocks &clk) {
   setcursor(block);
   if (argc > 1 && std::strcmp(argv[1], "/t") == 0) trxstart();
   setfg(white);
   setbg(black);
   cls();
   o(banner);
-  seed();
+  seed(c.engine, clk.now());
 }
 
 static void prompt() {
@@ -57,14 +57,14 @@ static void normalise(char *line) {
 
 static bool isexit(const char *line) { return (line[0] == 'x' || line[0] == 'X') && line[1] == '\0'; }
 
-static void finish() {
+static void finish(conversation &c) {
   o("\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n");
-  const char *bye = pick(farewell);
+  const char *bye = pick(c.engine, farewell);
   setfg(grey);
   // Cleared on the terminal's own background: the person's window is not ours to keep black.
   ownbg();
   cls();
-  if (dia >= longtalk) {
+  if (c.dia >= longtalk) {
     o(bye);
   } else {
     raw(shortbye, sizeof shortbye - 1);  // standard output as it stands, never the transcript
@@ -73,36 +73,55 @@ static void finish() {
   ttyclose();
 }
 
-int talk(int argc, char **argv, int in) {
+// The person sees the lead-in while the answer waits for its second.
+class shown : public clocks {
+ public:
+  explicit shown(clocks &clk) : clk(clk) {}
+  time_t now() override { return clk.now(); }
+  time_t next(time_t second) override {
+    flush();
+    return clk.next(second);
+  }
+
+ private:
+  clocks &clk;
+};
+
+// Every answer begins with the lead-in, written before the engine is asked.
+static void reply(conversation &c, const char *line, clocks &clk) {
+  o(leadin);
+  shown waiting(clk);
+  o(said(answer(c.engine, line, c.dia, waiting)));
+}
+
+int talk(int argc, char **argv, int in, clocks &clk, conversation &c) {
   lnopen(in);
-  start(argc, argv);
+  start(argc, argv, c, clk);
   char line[255];
   int status = 0;
   for (;;) {
     prompt();
     // The end of the input parts like the exit line; a failed read too, but not in silence.
     int got = getln(line);
-    dia++;
+    c.dia++;
     if (got <= 0) {
       status = got < 0;
       break;
     }
     normalise(line);
     if (!*line) {
-      dia--;
+      c.dia--;
       o("\n");
       continue;
     }
     if (isexit(line)) break;
-    if (trxon == 1) {
+    if (trxon) {
       of(line);
       of("\n");
     }
     setfg(green);
-    if (rules(line, dia)) continue;
-    fallback(line);
-    seed();
+    reply(c, line, clk);
   }
-  finish();
+  finish(c);
   return status;
 }

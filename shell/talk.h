@@ -1,9 +1,17 @@
-// The conversation: the turn cycle and what it counts.
+// The conversation: start-up, the turn cycle and the exit.
 #pragma once
+#if defined(PALAVER_IN_CONSOLE) || defined(PALAVER_IN_REPLIES)
+#error "the shell is the top floor"
+#endif
 
-// Non-empty lines read so far, the current one included.
-extern int dia;
+#include "replies/replies.h"
 
-// The whole conversation, its lines read from the descriptor in: start-up, the turn cycle
-// and the exit. Answers the exit status.
-int talk(int argc, char **argv, int in);
+// What one conversation keeps: the engine's state and the lines it has counted.
+struct conversation {
+  talkstate engine;
+  int dia = 0;  // non-empty lines read so far, the current one included
+};
+
+// The whole conversation, its lines read from the descriptor in and its clock from clk:
+// start-up, the turn cycle and the exit. Answers the exit status.
+int talk(int argc, char **argv, int in, clocks &clk, conversation &c);

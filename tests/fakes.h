@@ -1,8 +1,6 @@
-// Fakes for the two seams: a console that is captured and a clock that a test steps.
+// The console's fake: everything it would have sent, captured.
 #pragma once
 
-#include <ctime>
-#include <initializer_list>
 #include <string>
 
 // Everything sent to the console since the fakes went in, and how many writes sent it.
@@ -10,17 +8,10 @@ extern std::string screen;
 extern int writes;
 // The screen once what is queued for it has been sent.
 const std::string &shown();
-// How often the clock was read, and how often the program waited for its next second.
-extern int clockreads;
-extern int waits;
 
-// The clock hands out these seconds, one per read, then stands on the last one;
-// a wait for the next second moves a standing clock on by one.
-void clockat(std::initializer_list<time_t> seconds);
-
-// Puts the program-wide state back to its start and installs the fakes.
+// Puts the console back to its start, off a terminal, with its output captured.
 void installfakes();
-// Puts the real console and clock back.
+// Puts the real console output back.
 void removefakes();
 
 // A descriptor that reads these bytes, then ends; the caller closes it.

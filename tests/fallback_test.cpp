@@ -1,11 +1,10 @@
-#include "tests/fixture.h"
+#include <string>
 
-using Fallback = Fresh;
+#include "tests/engine.h"
 
-// One turn's answer, without the seeding that the turn cycle does after a fallback.
-static void answer(const char *line) {
-  if (!rules(line, dia)) fallback(line);
-}
+using Fallback = Engine;
+
+static std::string spoken(const reply &r) { return std::string("\nCOMPUTER:  ") + said(r); }
 
 TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
   // At second 1000 the general index is 13 and the draw after it picks the other groups'
@@ -38,44 +37,49 @@ TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.line << " after " << c.before);
-    installfakes();
-    clockat({1000});
-    lastgen = c.before;
-    answer(c.line);
-    EXPECT_EQ(shown(), c.want);
-    EXPECT_EQ(lastgen, c.after);
-    EXPECT_EQ(waits, c.waits);
-    EXPECT_EQ(clockreads, 1 + c.waits);
+    st = talkstate{};
+    st.lastgen = c.before;
+    clk = listclock{1000};
+    reply r = answer(st, c.line, 1, clk);
+    EXPECT_EQ(r.rule, 0);
+    EXPECT_EQ(spoken(r), c.want);
+    EXPECT_EQ(st.lastgen, c.after);
+    EXPECT_EQ(r.waits, c.waits);
+    EXPECT_EQ(clk.waits, c.waits);
+    EXPECT_EQ(clk.reads, 1 + c.waits + 1) << "a read for each draw, and one for the seed after the answer";
+    EXPECT_EQ(st.gen, 1000u + c.waits) << "seeded from the clock for the next line";
   }
 }
 
 TEST_F(Fallback, TwoGeneralPromptsInARowDiffer) {
-  clockat({1000});  // the clock stands still until the program waits
-  answer("so what");
-  EXPECT_EQ(shown(), "\nCOMPUTER:  What makes you say that?\r\n\r\n");
-  EXPECT_EQ(waits, 0);
-  screen.clear();
-  answer("and then");
-  EXPECT_EQ(waits, 1);
-  EXPECT_EQ(shown(), "\nCOMPUTER:  Have you always felt this way?\r\n\r\n");
-  EXPECT_EQ(lastgen, 7);
-}
-
-TEST_F(Fallback, TheLeadInIsOutBeforeTheWait) {
-  lastgen = 13;
-  nextsecond = [] {
-    EXPECT_EQ(screen, "\nCOMPUTER:  ");
-    ++waits;
-  };
-  clockat({1000, 1001});
-  answer("so what");
-  EXPECT_EQ(waits, 1);
+  clk = listclock{1000};  // the clock stands still until the program waits
+  reply r = answer(st, "so what", 1, clk);
+  EXPECT_EQ(spoken(r), "\nCOMPUTER:  What makes you say that?\r\n\r\n");
+  EXPECT_EQ(clk.waits, 0);
+  r = answer(st, "and then", 2, clk);
+  EXPECT_EQ(clk.waits, 1);
+  EXPECT_EQ(spoken(r), "\nCOMPUTER:  Have you always felt this way?\r\n\r\n");
+  EXPECT_EQ(st.lastgen, 7);
 }
 
 TEST_F(Fallback, TheFirstGeneralPromptIsNeverIndexTwenty) {
-  clockat({35});  // index 20 at second 35; second 36 gives 14
-  answer("so what");
-  EXPECT_EQ(waits, 1);
-  EXPECT_EQ(shown(), "\nCOMPUTER:  Is this something you've been thinking of?\r\n\r\n");
-  EXPECT_EQ(lastgen, 14);
+  clk = listclock{35};  // index 20 at second 35; second 36 gives 14
+  reply r = answer(st, "so what", 1, clk);
+  EXPECT_EQ(clk.waits, 1);
+  EXPECT_EQ(spoken(r), "\nCOMPUTER:  Is this something you've been thinking of?\r\n\r\n");
+  EXPECT_EQ(st.lastgen, 14);
+}
+
+TEST_F(Fallback, AStandingClockGoesOnAsIfItHadTicked) {
+  // The wall clock's own wait answers the next second when the clock does not move; here
+  // a clock that stands on 1000 and answers 1001 after the wait, as that one does.
+  class standing : public clocks {
+   public:
+    time_t now() override { return 1000; }
+    time_t next(time_t second) override { return second + 1; }
+  } frozen;
+  st.lastgen = 13;  // second 1000's index
+  reply r = answer(st, "so what", 1, frozen);
+  EXPECT_EQ(r.waits, 1);
+  EXPECT_EQ(spoken(r), "\nCOMPUTER:  Have you always felt this way?\r\n\r\n");
 }

@@ -1,4 +1,4 @@
-// The fixture every unit test uses: a fresh conversation in UTC with the fakes in.
+// The fixture of the console's and the shell's tests: a fresh console, captured, in UTC.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,8 +7,6 @@
 #include <ctime>
 
 #include "console/console.h"
-#include "replies/replies.h"
-#include "shell/talk.h"
 #include "tests/fakes.h"
 
 class Fresh : public ::testing::Test {

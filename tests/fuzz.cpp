@@ -12,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "replies/replies.h"
 #include "console/console.h"
 #include "shell/talk.h"
 #include "tests/fakes.h"
@@ -29,10 +28,19 @@ static std::set<std::string> texts() {
   return all;
 }
 
-static time_t ticks = 0;
 // The clock moves on by a second every third read, and at once when waited for.
-static time_t movingnow() { return 900000000 + ticks++ / 3; }
-static void movingnextsecond() { ticks += 3 - ticks % 3; }
+class moving : public clocks {
+ public:
+  explicit moving(size_t start) : ticks(static_cast<time_t>(start)) {}
+  time_t now() override { return 900000000 + ticks++ / 3; }
+  time_t next(time_t) override {
+    ticks += 3 - ticks % 3;
+    return now();
+  }
+
+ private:
+  time_t ticks;
+};
 
 static bool eat(const std::string &s, size_t &at, const std::string &what) {
   if (s.compare(at, what.size(), what) != 0) return false;
@@ -145,14 +153,13 @@ static std::string scratch;
 // One conversation on these bytes, on the terminal path or a pipe's, with or without /t.
 static std::string converse(const std::string &typed, bool terminal, bool transcript, size_t start) {
   installfakes();
-  now = movingnow;
-  nextsecond = movingnextsecond;
-  ticks = static_cast<time_t>(start);
+  moving clk(start);
+  conversation c;
   if (terminal) ansi("xterm", nullptr, true);
   int in = streamof(typed);
   char name[] = "palaver", t[] = "/t";
   char *argv[] = {name, t, nullptr};
-  talk(transcript ? 2 : 1, argv, in);
+  talk(transcript ? 2 : 1, argv, in, clk, c);
   close(in);
   std::string got = screen;
   removefakes();

@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "tests/fixture.h"
+#include "tests/engine.h"
 
-using Gen = Fresh;
+using Gen = Engine;
 
 TEST_F(Gen, DrawsFollowTheSequenceFromAKnownState) {
   const struct {
@@ -15,20 +15,20 @@ TEST_F(Gen, DrawsFollowTheSequenceFromAKnownState) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.state);
-    genstate = c.state;
-    for (int want : c.want) EXPECT_EQ(draw(), want);
+    st.gen = c.state;
+    for (int want : c.want) EXPECT_EQ(draw(st), want);
   }
 }
 
 TEST_F(Gen, SeedKeepsTheLowSixteenBitsOfTheSecond) {
-  clockat({0x12345678, 0x12345678});
-  genstate = 0xDEADBEEF;
-  seed();
-  EXPECT_EQ(genstate, 0x5678u);
-  EXPECT_EQ(draw(), 30874);
-  seed();  // the same second gives the same next result
-  EXPECT_EQ(draw(), 30874);
-  EXPECT_EQ(clockreads, 2);
+  st.gen = 0xDEADBEEF;
+  seed(st, 0x12345678);
+  EXPECT_EQ(st.gen, 0x5678u);
+  EXPECT_EQ(draw(st), 30874);
+  seed(st, 0x12345678);  // the same second gives the same next result
+  EXPECT_EQ(draw(st), 30874);
+  seed(st, -1);  // a second before 1970 keeps its low bits too
+  EXPECT_EQ(st.gen, 0xFFFFu);
 }
 
 TEST_F(Gen, GatePassesOnlyAboveItsThreshold) {
@@ -36,65 +36,76 @@ TEST_F(Gen, GatePassesOnlyAboveItsThreshold) {
     uint32_t state;  // its next result's last digit is in the comment
     int t;
     bool want;
+    uint32_t after;  // one draw on
   } cases[] = {
-      {2, 2, false},  // 692: 2 is not above 2
-      {10, 2, true},  // 3463
-      {10, 3, false},
-      {7, 3, true},  // 2424
-      {7, 4, false},
-      {4, 4, true},  // 1385
+      {2, 2, false, 45390955},  // 692: 2 is not above 2
+      {10, 2, true, 226954771},  // 3463
+      {10, 3, false, 226954771},
+      {7, 3, true, 158868340},  // 2424
+      {7, 4, false, 158868340},
+      {4, 4, true, 90781909},  // 1385
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " t " << c.t);
-    genstate = c.state;
-    EXPECT_EQ(gate(c.t), c.want);
-    EXPECT_EQ(genstate, c.state * 22695477u + 1u) << "a gate takes exactly one draw";
+    st.gen = c.state;
+    EXPECT_EQ(gate(st, c.t), c.want);
+    EXPECT_EQ(st.gen, c.after) << "a gate takes exactly one draw";
   }
 }
 
 TEST_F(Gen, PickTakesTheResultModuloTheGroupSize) {
   static const char *const group[] = {"a", "b", "c", "d", "e", "f", "g"};
-  genstate = 0;  // next result 0
-  EXPECT_STREQ(pick(group, 7), "a");
+  st.gen = 0;  // next result 0
+  EXPECT_STREQ(pick(st, group, 7), "a");
   // 346 mod 7 is 3, mod 5 is 1
-  genstate = 1;
-  EXPECT_STREQ(pick(group, 7), "d");
-  genstate = 1;
-  EXPECT_STREQ(pick(group, 5), "b");
+  st.gen = 1;
+  EXPECT_STREQ(pick(st, group, 7), "d");
+  st.gen = 1;
+  EXPECT_STREQ(pick(st, group, 5), "b");
 }
 
-// The real wait, on a clock that hands out these readings, one per read, then stands.
-static std::vector<timespec> readings;
-static size_t nread = 0;
+// The wall clock's wait, on clocks that hand out these readings, one per read, then stand.
+static std::vector<timespec> walls, steadies;
+static size_t nwall = 0, nsteady = 0;
 static std::vector<timespec> slept;
-static timespec listed() { return readings[nread < readings.size() ? nread++ : readings.size() - 1]; }
+static timespec from(const std::vector<timespec> &list, size_t &n) {
+  return list[n < list.size() ? n++ : list.size() - 1];
+}
+static timespec listedwall() { return from(walls, nwall); }
+static timespec listedsteady() { return from(steadies, nsteady); }
 static void noted(timespec t) { slept.push_back(t); }
 
 TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
   const struct {
     const char *name;
-    std::vector<timespec> clock;
+    std::vector<timespec> wall, steady;
     std::vector<long> want;  // the nanoseconds of each sleep
+    time_t second;           // the second to go on with
   } cases[] = {
-      {"one sleep to the whole second", {{5, 999999000}, {6, 100}}, {1000}},
-      {"woken early, the rest of the way", {{5, 200000000}, {5, 999999990}, {6, 0}}, {800000000, 10}},
-      {"on the second itself, a whole second", {{5, 0}, {6, 0}}, {1000000000}},
-      {"a clock that stands still costs a millisecond a try",
-       {{5, 999999999}, {5, 999999999}, {5, 999999999}, {6, 0}}, {1, 1000000, 1000000}},
-      {"a clock set back ends the wait", {{5, 500000000}, {4, 0}}, {500000000}},
+      {"one sleep to the whole second", {{5, 999999000}, {6, 100}}, {{50, 0}}, {1000}, 6},
+      {"woken early, the rest of the way", {{5, 200000000}, {5, 999999990}, {6, 0}},
+       {{50, 0}, {50, 0}, {50, 800000000}}, {800000000, 10}, 6},
+      {"on the second itself, a whole second", {{5, 0}, {6, 0}}, {{50, 0}}, {1000000000}, 6},
+      {"already past the second: no wait", {{6, 5}}, {{50, 0}}, {}, 6},
+      {"a clock set back ends the wait", {{5, 500000000}, {4, 0}}, {{50, 0}}, {500000000}, 4},
+      {"a clock that stands still: one more sleep, to the end of the second's bound",
+       {{5, 999000000}}, {{50, 0}, {50, 0}, {50, 1000000}, {51, 0}}, {1000000, 999000000}, 6},
+      {"a clock frozen on its whole second", {{5, 0}}, {{50, 0}, {50, 0}, {51, 0}}, {1000000000}, 6},
+      {"a clock that crawls: the bound still holds", {{5, 100}, {5, 200}, {5, 300}},
+       {{50, 0}, {50, 0}, {50, 999999000}, {51, 0}}, {999999900, 1000}, 6},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    readings = c.clock;
-    nread = 0;
+    walls = c.wall;
+    steadies = c.steady;
+    nwall = nsteady = 0;
     slept.clear();
-    waitsecond(listed, noted);
+    EXPECT_EQ(waitsecond(5, listedwall, listedsteady, noted), c.second);
     std::vector<long> got;
     for (timespec t : slept) {
       EXPECT_TRUE(t.tv_nsec >= 0 && t.tv_nsec < 1000000000L) << "nanosleep takes no such interval";
       got.push_back(t.tv_sec * 1000000000L + t.tv_nsec);
     }
     EXPECT_EQ(got, c.want);
-    EXPECT_EQ(nread, c.clock.size());
   }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/talk.h"
+#include "tests/engine.h"
 #include "tests/fixture.h"
 
 namespace fs = std::filesystem;
@@ -19,14 +21,26 @@ static const std::string you = "YOU:  ";
 static const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
 
-// Runs one whole conversation on these typed bytes and answers its exit status.
-static int converse(const std::string &typed, std::vector<const char *> args = {}) {
-  args.insert(args.begin(), "palaver");
-  int in = streamof(typed);
-  int status = talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), in);
-  close(in);
-  return status;
-}
+// A conversation's state and clock, fresh for every run.
+class Talk : public Fresh {
+ protected:
+  // Runs one whole conversation on these typed bytes and answers its exit status.
+  int converse(const std::string &typed, std::vector<const char *> args = {}) {
+    args.insert(args.begin(), "palaver");
+    int in = streamof(typed);
+    int status = talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), in, clk, c);
+    close(in);
+    return status;
+  }
+  // A new conversation on a clean console, its clock at these seconds.
+  void anew(std::initializer_list<time_t> seconds = {0}) {
+    installfakes();
+    c = conversation{};
+    clk = listclock(seconds);
+  }
+  conversation c;
+  listclock clk;
+};
 
 static std::string repeat(const std::string &s, int n) {
   std::string r;
@@ -34,12 +48,10 @@ static std::string repeat(const std::string &s, int n) {
   return r;
 }
 
-using Talk = Fresh;
-
 TEST_F(Talk, ShortConversationWritesExactlyThis) {
   EXPECT_EQ(converse("hello\nx\n"), 0);
   EXPECT_EQ(screen, banner + you + hello + you + ending + "Bye.\n\n");
-  EXPECT_EQ(dia, 2);
+  EXPECT_EQ(c.dia, 2);
 }
 
 TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
@@ -56,7 +68,7 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
 TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
   EXPECT_EQ(converse("hello\nhelp\nhi there\nI am here\nx\n"), 0);
   EXPECT_EQ(writes, 5 + 1) << "one before each of the five reads, and the exit's";
-  installfakes();
+  anew();
   ansi("xterm", nullptr);
   converse("hello\nhelp\nx\n");
   EXPECT_EQ(writes, 3 + 1);
@@ -69,11 +81,11 @@ TEST_F(Talk, TheseLinesEndTheConversation) {
   } cases[] = {
       {"x\n", 1}, {"X\n", 1}, {"x.\n", 1}, {"x\r\n", 1}, {"", 1}, {"hello", 2}, {"hello\n", 2}, {"\x1a" "hello\n", 1},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.typed));
-    installfakes();
-    EXPECT_EQ(converse(c.typed), 0);
-    EXPECT_EQ(dia, c.dia);
+  for (const auto &row : cases) {
+    SCOPED_TRACE(testing::PrintToString(row.typed));
+    anew();
+    EXPECT_EQ(converse(row.typed), 0);
+    EXPECT_EQ(c.dia, row.dia);
     EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n")) << screen;
   }
 }
@@ -81,9 +93,9 @@ TEST_F(Talk, TheseLinesEndTheConversation) {
 TEST_F(Talk, NearExitLinesAreAnswered) {
   for (const char *typed : {" x\n", "xx\n", "x..\n", "x \n"}) {
     SCOPED_TRACE(typed);
-    installfakes();
+    anew();
     converse(std::string(typed) + "x\n");
-    EXPECT_EQ(dia, 2);
+    EXPECT_EQ(c.dia, 2);
     EXPECT_NE(screen.find(you + "\nCOMPUTER:  "), std::string::npos) << screen;
   }
 }
@@ -91,16 +103,36 @@ TEST_F(Talk, NearExitLinesAreAnswered) {
 TEST_F(Talk, EmptyLinesWriteALineFeedAndCountForNothing) {
   converse("\n.\nhello\n\nx\n");
   EXPECT_EQ(screen, banner + you + "\n" + you + "\n" + you + hello + you + "\n" + you + ending + "Bye.\n\n");
-  EXPECT_EQ(dia, 2);
-  EXPECT_EQ(clockreads, 1) << "only the start-up seeds: empty lines and fixed answers do not";
+  EXPECT_EQ(c.dia, 2);
+  EXPECT_EQ(clk.reads, 1) << "only the start-up seeds: empty lines and fixed answers do not";
 }
 
 TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
-  clockat({7, 8, 9});
+  anew({7, 8, 9});
   converse("hello\nso what\n");
   // Start-up, the fallback's own draw, and the seed after it.
-  EXPECT_EQ(clockreads, 3);
-  EXPECT_EQ(genstate, 9u * 22695477u + 1u) << "the farewell draw follows the last seed";
+  EXPECT_EQ(clk.reads, 3);
+  EXPECT_EQ(c.engine.gen, 204259294u) << "the farewell draw follows the last seed, second 9";
+}
+
+TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
+  // Two general prompts in one second: the second waits, its lead-in already on the screen.
+  struct watched : listclock {
+    watched() : listclock{1000} {}
+    time_t next(time_t second) override {
+      seen = screen;
+      return listclock::next(second);
+    }
+    std::string seen;
+  } clock;
+  int in = streamof("so what\nand then\nx\n");
+  char name[] = "palaver";
+  char *argv[] = {name, nullptr};
+  talk(1, argv, in, clock, c);
+  close(in);
+  EXPECT_EQ(clock.waits, 1);
+  EXPECT_TRUE(clock.seen.ends_with(you + "\nCOMPUTER:  ")) << clock.seen;
+  EXPECT_EQ(screen.substr(clock.seen.size()), "Have you always felt this way?\r\n\r\n" + you + ending + "Bye.\n\n");
 }
 
 TEST_F(Talk, TenCountedLinesEarnAFarewell) {
@@ -117,13 +149,12 @@ TEST_F(Talk, TenCountedLinesEarnAFarewell) {
       {repeat("hello\n", 9), 10, farewell},  // the end of the input counts like "x"
       {repeat("hello\n", 20) + "x\n", 21, farewell},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.typed);
-    installfakes();
-    clockat({1});
-    converse(c.typed);
-    EXPECT_EQ(dia, c.dia);
-    EXPECT_TRUE(screen.ends_with(you + ending + c.parting)) << screen;
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.typed);
+    anew({1});
+    converse(row.typed);
+    EXPECT_EQ(c.dia, row.dia);
+    EXPECT_TRUE(screen.ends_with(you + ending + row.parting)) << screen;
   }
 }
 
@@ -132,7 +163,7 @@ TEST_F(Talk, AScriptedConversationFollowsTheGenerator) {
   // "i'd like" fails rule 16's and passes rule 18's, and then "i cannot" fails both. The
   // fallback seeds from 179 again and the turn cycle then from 310, whose first two leave
   // picks and the farewell draw all come out at index 0.
-  clockat({179, 179, 310});
+  anew({179, 179, 310});
   converse("i cannot swim\ni'd like tea\ni cannot swim\nbye\n" + repeat("hello\n", 15) + "bye\nWait,.\nx\n");
   const std::string answers = you + "\nCOMPUTER:  I don't know why.\r\n\r\n" +  //
                               you + "\nCOMPUTER:  What else do you want?\r\n\r\n" +
@@ -141,15 +172,15 @@ TEST_F(Talk, AScriptedConversationFollowsTheGenerator) {
                               you + "\nCOMPUTER:  If you must leave, enter X to end this session.\r\n\r\n" +
                               you + "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n";
   EXPECT_EQ(screen, banner + answers + you + ending + "\r\n\r\nIt was nice speaking with you.\r\n\r\n");
-  EXPECT_EQ(dia, 22);
-  EXPECT_EQ(lastgen, 4);
-  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(c.dia, 22);
+  EXPECT_EQ(c.engine.lastgen, 4);
+  EXPECT_EQ(clk.waits, 0);
 }
 
 TEST_F(Talk, LongLinesAreReadInPieces) {
   // 300 bytes: two inputs, each answered. 254 bytes: one, then an empty one.
   converse(std::string(300, 'a') + "\n" + std::string(254, 'b') + "\nx\n");
-  EXPECT_EQ(dia, 4);
+  EXPECT_EQ(c.dia, 4);
   size_t answers = 0;
   for (size_t at = 0; (at = screen.find("COMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
   EXPECT_EQ(answers, 1u + 3u);  // the banner's own, then three answers
@@ -157,10 +188,10 @@ TEST_F(Talk, LongLinesAreReadInPieces) {
 }
 
 // Each test runs in a fresh directory of its own, where trans.txt may be made.
-class Transcript : public Fresh {
+class Transcript : public Talk {
  protected:
   void SetUp() override {
-    Fresh::SetUp();
+    Talk::SetUp();
     home = fs::current_path();
     dir = fs::temp_directory_path() / ("palaver-" + std::to_string(getpid()) + "-" +
                                        testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -171,7 +202,7 @@ class Transcript : public Fresh {
   void TearDown() override {
     fs::current_path(home);
     fs::remove_all(dir);
-    Fresh::TearDown();
+    Talk::TearDown();
   }
   static std::string slurp(const char *name) {
     std::ifstream f(name, std::ios::binary);
@@ -180,7 +211,7 @@ class Transcript : public Fresh {
     return s.str();
   }
   // Runs a conversation with standard error caught; answers what reached it.
-  static std::string witherr(const std::string &typed, std::vector<const char *> args) {
+  std::string witherr(const std::string &typed, std::vector<const char *> args) {
     std::fflush(stderr);
     int saved = dup(2);
     int fd = open("../err.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
@@ -212,7 +243,7 @@ TEST_F(Transcript, TheSpokenExampleIsRecordedExactly) {
 TEST_F(Transcript, AFarewellIsRecordedAByeIsNot) {
   converse(repeat("hello\n", 9) + "x\n", {"/t"});
   EXPECT_TRUE(slurp("trans.txt").ends_with("YOU:  " + ending + "\r\n\r\nIt was nice speaking with you.\r\n\r\n"));
-  installfakes();
+  anew();
   converse("hello\nx\n", {"/t"});
   EXPECT_TRUE(slurp("trans.txt").ends_with("YOU:  " + ending));
 }
@@ -226,9 +257,9 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
   std::ofstream("trans.txt") << "kept";
   converse("hello\nx\n");
   EXPECT_EQ(slurp("trans.txt"), "kept");
-  EXPECT_EQ(trxon, 0);
+  EXPECT_FALSE(trxon);
   converse("x\n", {"/t", "more"});
-  EXPECT_EQ(trxon, 1);
+  EXPECT_TRUE(trxon);
 }
 
 TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
@@ -243,13 +274,13 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
       {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "not a regular file"},
       {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "not a regular file"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    installfakes();
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
+    anew();
     fs::remove_all("trans.txt");
-    c.make();
+    row.make();
     std::string err = witherr("hello\nso\nx\n", {"/t"});
-    EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + c.why + "; the conversation goes on without it\n");
+    EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + row.why + "; the conversation goes on without it\n");
     EXPECT_TRUE(screen.starts_with(banner + you + hello + you + "\nCOMPUTER:  ")) << screen;
     EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
   }

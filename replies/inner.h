@@ -1,0 +1,12 @@
+// What the engine's own files share, and nobody above them.
+#pragma once
+#ifdef PALAVER_IN_CONSOLE
+#error "the console stands beneath the reply engine"
+#endif
+
+#include "replies/replies.h"
+
+// Tries the keyword rules in order; answers true when one of them filled in the reply.
+bool rules(talkstate &st, const char *s, int dia, clocks &clk, reply &r);
+// Answers a line that the rules passed on: the comma, counter-question, calming or general reply.
+void fallback(talkstate &st, const char *s, clocks &clk, reply &r);

@@ -1,0 +1,41 @@
+// The reply engine's tests: a fresh state and a clock that the test lists, in UTC.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+#include <vector>
+
+#include "replies/replies.h"
+
+// Hands out these seconds, one per read, then stands on the last one; a wait for the next
+// second moves a standing clock on by one. Counts its reads and its waits.
+class listclock : public clocks {
+ public:
+  listclock(std::initializer_list<time_t> list = {0}) : seconds(list) {}
+  time_t now() override {
+    size_t i = static_cast<size_t>(reads++);
+    return i < seconds.size() ? seconds[i] : seconds.back();
+  }
+  time_t next(time_t) override {
+    ++waits;
+    if (static_cast<size_t>(reads) >= seconds.size()) seconds.push_back(seconds.back() + 1);
+    return now();
+  }
+  int reads = 0, waits = 0;
+
+ private:
+  std::vector<time_t> seconds;
+};
+
+class Engine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+  }
+  talkstate st;
+  listclock clk;
+};
