@@ -1,4 +1,5 @@
 // The clock: the only file that reads the time or sleeps.
+#include <algorithm>
 #include <ctime>
 
 #include "replies/replies.h"
@@ -32,16 +33,18 @@ static long long nanos(timespec t) { return t.tv_sec * billion + t.tv_nsec; }
 
 time_t waitsecond(time_t second, timespec (*readwall)(), timespec (*readsteady)(), void (*sleep)(timespec)) {
   const long long until = nanos(readsteady()) + billion;
+  long long asked = 0;  // the bound still, should the steady clock be made to stand as well
   long before = -1;
   for (;;) {
     timespec t = readwall();
     if (t.tv_sec != second) return t.tv_sec;
-    long long left = until - nanos(readsteady());
+    long long left = std::min(until - nanos(readsteady()), billion - asked);
     if (left <= 0) return second + 1;  // a clock that stands still: on as if it had ticked
     long long rest = billion - t.tv_nsec;  // to the whole second, and no further
     // A clock that did not move since the last try is not woken for again before the bound.
     if (t.tv_nsec == before || rest > left) rest = left;
     before = t.tv_nsec;
     sleep(rest >= billion ? timespec{1, 0} : timespec{0, static_cast<long>(rest)});
+    asked += rest;
   }
 }

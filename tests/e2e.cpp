@@ -161,6 +161,22 @@ TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
 }
 
+TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
+  // libfaketime stops the wall clock and the steady one alike: two general prompts in a row
+  // must not wait for a second that never comes (were it endless, the run would time out).
+  static const char lib[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  if (!fs::exists(lib)) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
+  Outcome r = hostile("so what\nso what\nx\n", [] {
+    setenv("LD_PRELOAD", lib, 1);
+    setenv("FAKETIME", "2020-01-01 00:00:00", 1);
+  });
+  ASSERT_TRUE(WIFEXITED(r.status));
+  size_t answers = 0;
+  for (size_t at = 0; (at = r.out.find("YOU:  \nCOMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
+  EXPECT_EQ(answers, 2u);
+  EXPECT_TRUE(r.out.ends_with(std::string("YOU:  ") + ending + "Bye.\n\n")) << r.out;
+}
+
 TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
   Scratch dir;
   std::string lines;

@@ -92,7 +92,8 @@ TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
        {{5, 999000000}}, {{50, 0}, {50, 0}, {50, 1000000}, {51, 0}}, {1000000, 999000000}, 6},
       {"a clock frozen on its whole second", {{5, 0}}, {{50, 0}, {50, 0}, {51, 0}}, {1000000000}, 6},
       {"a clock that crawls: the bound still holds", {{5, 100}, {5, 200}, {5, 300}},
-       {{50, 0}, {50, 0}, {50, 999999000}, {51, 0}}, {999999900, 1000}, 6},
+       {{50, 0}, {50, 0}, {50, 999999000}, {51, 0}}, {999999900, 100}, 6},
+      {"both clocks frozen: a second's sleep in all", {{5, 999000000}}, {{50, 0}}, {1000000, 999000000}, 6},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
