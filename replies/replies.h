@@ -19,11 +19,13 @@ struct talkstate {
 // The clock the engine reads: the current second, and the wait for the next one.
 class clocks {
  public:
-  virtual ~clocks() = default;
   // Seconds since 1970.
   virtual time_t now() = 0;
   // Waits until the clock has left this second; answers the second it is in now.
   virtual time_t next(time_t second) = 0;
+
+ protected:
+  ~clocks() = default;  // never deleted through this interface: no delete to link in
 };
 
 // The system's clock: the wait ends at the whole second, or, should the clock stand still
