@@ -169,8 +169,9 @@ TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
   Outcome r = hostile("so what\nso what\nx\n", [] {
     setenv("LD_PRELOAD", lib, 1);
     setenv("FAKETIME", "2020-01-01 00:00:00", 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // a sanitized build takes the preload too
   });
-  ASSERT_TRUE(WIFEXITED(r.status));
+  ASSERT_TRUE(WIFEXITED(r.status)) << r.err;
   size_t answers = 0;
   for (size_t at = 0; (at = r.out.find("YOU:  \nCOMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
   EXPECT_EQ(answers, 2u);
