@@ -37,6 +37,8 @@ void ansi(const char *term, const char *nocolor, bool ownecho = false);
 void setfg(int p);
 // Sets the background colour, palette index 0 to 15.
 void setbg(int p);
+// Gives the text colour back to the terminal's own.
+void ownfg();
 // Gives the background back to the terminal's own colour.
 void ownbg();
 // Blanks the screen in the current colours and homes the cursor.

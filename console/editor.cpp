@@ -4,6 +4,7 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <dlfcn.h>
 #include <histedit.h>
@@ -70,13 +71,33 @@ static bool load() {
          find(lib, ed.resize, "el_resize") && find(lib, ed.hinit, "history_init") && find(lib, ed.hist, "history");
 }
 
+// libedit tells a terminal type it cannot find in its own words, and before the screen's
+// first clear has gone out: caught here and told once in ours, held with the other
+// start-up warnings. Later complaints of its own go to standard error.
+static EditLine *begin() {
+  char *said = nullptr;
+  size_t n = 0;
+  FILE *caught = open_memstream(&said, &n);
+  EditLine *e = ed.init("palaver", stdin, stdout, caught ? caught : stderr);
+  if (e && caught) ed.set(e, EL_SETFP, 2, stderr);
+  if (caught) std::fclose(caught);
+  std::free(said);  // what it said is not ours to repeat
+  if (n > 0) {
+    char what[160];
+    const char *term = std::getenv("TERM");
+    std::snprintf(what, sizeof what, "look up terminal type %s", term ? term : "");
+    tell(what, "not in the terminal database", "; lines are edited as on a dumb terminal");
+  }
+  return e;
+}
+
 bool edopen() {
   if (el) return true;
   if (!load()) return false;
   std::setlocale(LC_CTYPE, "");  // the person's characters, as the terminal encodes them
   lines = ed.hinit();
   if (!lines) return false;
-  el = ed.init("palaver", stdin, stdout, stderr);
+  el = begin();
   if (!el) return false;
   HistEvent ev;
   ed.hist(lines, &ev, H_SETSIZE, 1000);

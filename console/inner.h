@@ -10,8 +10,13 @@
 
 // Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
 int writeall(int fd, const char *s, size_t n);
-// Tells standard error "palaver: cannot <what>: <why><then>".
+// Tells standard error "palaver: cannot <what>: <why><then>", below the rows already queued;
+// while held, once the screen's first clear has gone out.
 void tell(const char *what, const char *why, const char *then = "");
+// Holds what is told until the first clear has gone out (a terminal's start), or sends it now.
+void hold(bool on);
+// Marks the end of the queue as where a clear of the screen was queued.
+void cleared();
 // Queues bytes for the console; the console's row begins anew after them if newrow.
 void queue(const char *s, size_t n, bool newrow = false);
 // Copies the current row's queued text (the prompt a read waits at) into out and sends

@@ -13,6 +13,7 @@
 static const char erase[] = "\033[2J\033[H";  // blank the display, then home the cursor
 static const char plain[] = "\033[0m";         // default attributes
 static const char down[] = "\033D";            // down one row, same column, scroll at the bottom
+static const char ownfore[] = "\033[39m";      // the terminal's own text colour
 static const char ownback[] = "\033[49m";      // the terminal's own background
 // The cursor shapes, block then the terminal's own: DECSCUSR, and the Linux console's own
 // cursor sizes, which has no DECSCUSR (its "q" sets the keyboard lights).
@@ -75,13 +76,16 @@ static void sigsay(const char *s) {
 // The terminal's own cursor, attributes and modes. Output the person paused with Ctrl-S
 // is resumed first, or the write would hold us (Linux restarts only output that tcflow
 // itself stopped, hence the stop before the start); a sequence cut short by the signal
-// is abandoned by the ESC that ours begin with.
-static void giveback() {
+// is abandoned by the ESC that ours begin with. At the end the window is cleared on the
+// terminal's own background too, as the exit line leaves it, with the cursor at the start
+// of the top row, so that the shell's words stand on a line of their own.
+static void giveback(bool end) {
   if (!onterm) return;
   (void)tcflow(STDOUT_FILENO, TCOOFF);
   (void)tcflow(STDOUT_FILENO, TCOON);
   sigsay(shapes[0]);
   sigsay(plain);
+  if (end) sigsay(erase);
   if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
 }
 
@@ -118,6 +122,7 @@ void ansi(const char *term, const char *nocolor, bool ownecho) {
   echoing = onterm && ownecho;
   fgnow = -1;
   bgnow = -1;
+  hold(onterm);
 }
 
 void place(const char *s, size_t n) {
@@ -155,18 +160,28 @@ void setbg(int p) {
   send(bgseq[p & 15]);
 }
 
+void ownfg() {
+  if (!colour) return;
+  fgnow = -1;
+  send(ownfore);
+}
+
 void ownbg() {
   if (!colour) return;
   bgnow = -1;
   send(ownback);
 }
 
-void cls() { send(erase); }
+void cls() {
+  send(erase);
+  cleared();
+}
 void setcursor(cursor c) { send(shapes[c == block]); }
 
 void ttyclose() {
   send(plain);
   flush();
+  hold(false);
   if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSADRAIN, &theirs);
 }
 
@@ -229,7 +244,7 @@ static void arm(int sig, void (*handler)(int));
 static void onresume(int);
 
 static void onfatal(int sig) {
-  giveback();
+  giveback(true);
   std::signal(sig, SIG_DFL);
   std::raise(sig);  // delivered as the handler returns, by the default action
 }
@@ -238,7 +253,7 @@ static void onfatal(int sig) {
 static void onstop(int sig) {
   int err = errno;
   if (tookmodes) (void)tcgetattr(STDIN_FILENO, &held);
-  giveback();
+  giveback(false);
   stopped = 1;
   std::signal(sig, SIG_DFL);
   sigset_t self;

@@ -6,7 +6,7 @@
 #include "shell/talk.h"
 
 // The colours of the palette we use.
-enum { black = 0, grey = 7, green = 10, yellow = 14, white = 15 };
+enum { black = 0, green = 10, yellow = 14, white = 15 };
 
 static const char banner[] =
     "\nPALAVER"
@@ -60,8 +60,9 @@ static bool isexit(const char *line) { return (line[0] == 'x' || line[0] == 'X')
 static void finish(conversation &c) {
   o("\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n");
   const char *bye = pick(c.engine, farewell);
-  setfg(grey);
-  // Cleared on the terminal's own background: the person's window is not ours to keep black.
+  // Cleared on the terminal's own background, and the parting in its own colours: the
+  // person's window is not ours to keep black, nor pale grey on a light one.
+  ownfg();
   ownbg();
   cls();
   if (c.dia >= longtalk) {

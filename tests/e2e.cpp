@@ -38,37 +38,93 @@ struct Outcome {
   std::string out, err;
   int status;
 };
+
+// The program on pipes, fed and read while it runs.
+class Running {
+ public:
+  Running(void (*prep)(), std::vector<const char *> args, const Scratch &dir, const char *term = "xterm") {
+    int in[2], out[2], err[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      prep();
+      runprogram(dir.path, term, args);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    feed = in[1];
+    from[0] = out[0];
+    from[1] = err[0];
+  }
+  ~Running() {
+    if (pid > 0) finish();
+  }
+
+  void type(const std::string &s) { (void)!write(feed, s.data(), s.size()); }
+
+  // Reads until standard output (0) or error (1) holds the mark; false on a timeout.
+  bool waitfor(int stream, const std::string &mark, int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string &got = stream ? r.err : r.out;
+    while (got.find(mark) == std::string::npos) {
+      if (!pump(deadline)) return got.find(mark) != std::string::npos;
+    }
+    return true;
+  }
+
+  // Ends the input, reads both streams to their end and answers the whole run.
+  Outcome finish() {
+    if (feed >= 0) close(feed);
+    feed = -1;
+    while (pump(std::chrono::steady_clock::time_point::max())) {
+    }
+    if (pid > 0) waitpid(pid, &r.status, 0);
+    pid = -1;
+    return r;
+  }
+
+  pid_t pid = -1;
+
+ private:
+  // One read from whichever stream has something; false once both have ended or the time is up.
+  bool pump(std::chrono::steady_clock::time_point deadline) {
+    pollfd p[2] = {{from[0], POLLIN, 0}, {from[1], POLLIN, 0}};
+    if (from[0] < 0 && from[1] < 0) return false;
+    auto left = deadline - std::chrono::steady_clock::now();
+    int ms = deadline == std::chrono::steady_clock::time_point::max()
+                 ? -1
+                 : static_cast<int>(std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+    if (poll(p, 2, ms) <= 0) return false;
+    for (int i = 0; i < 2; ++i) {
+      if (!p[i].revents) continue;
+      char buf[4096];
+      ssize_t n = read(from[i], buf, sizeof buf);
+      if (n > 0) (i ? r.err : r.out).append(buf, static_cast<size_t>(n));
+      if (n <= 0) {
+        close(from[i]);
+        from[i] = -1;
+      }
+    }
+    return true;
+  }
+
+  int feed = -1, from[2] = {-1, -1};
+  Outcome r{"", "", -1};
+};
+
 static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
                        const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm") {
-  int in[2], out[2], err[2];
-  EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    prep();
-    runprogram(dir.path, term, args);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
+  Running run(prep, args, dir, term);
   if (delayms) usleep(delayms * 1000);
-  (void)!write(in[1], input.data(), input.size());
-  close(in[1]);
-  Outcome r;
-  auto drain = [](int fd, std::string &to) {
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) to.append(buf, static_cast<size_t>(n));
-    close(fd);
-  };
-  drain(out[0], r.out);
-  drain(err[0], r.err);
-  waitpid(pid, &r.status, 0);
-  return r;
+  run.type(input);
+  return run.finish();
 }
 
 // Runs the program in dir on pipes with this input; answers what it wrote and its wait status.
@@ -193,10 +249,79 @@ TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
   EXPECT_EQ(fs::file_size(dir.path / "trans.txt"), 1024u);
 }
 
+TEST(Pipes, ATranscriptLostToAFullDiskStaysLostWhenSpaceReturns) {
+  Scratch dir;
+  Running run([] {
+    rlimit small = {1024, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &small);
+  }, {"/t"}, dir);
+  for (int i = 0; i < 40; ++i) run.type("hello\n");
+  ASSERT_TRUE(run.waitfor(1, "goes on without it\n"));
+  rlimit large = {RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(run.pid, RLIMIT_FSIZE, &large, nullptr), 0);  // the space is back
+  for (int i = 0; i < 40; ++i) run.type("hello\n");
+  run.type("x\n");
+  Outcome r = run.finish();
+  EXPECT_EQ(r.err, "palaver: cannot write trans.txt: File too large; the conversation goes on without it\n");
+  EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "it went on to its farewell";
+  EXPECT_EQ(fs::file_size(dir.path / "trans.txt"), 1024u) << "nothing more was written once it was lost";
+}
+
+TEST(Pipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {
+  Scratch dir;
+  Running first([] {}, {"/t"}, dir);
+  first.type("hello\n");
+  ASSERT_TRUE(first.waitfor(0, "Hello.\r\n\r\nYOU:  "));
+  Outcome second = hostile("hello\ni am B\nx\n", [] {}, {"/t"}, dir);
+  EXPECT_EQ(second.err,
+            "palaver: cannot write trans.txt: in use by another palaver; the conversation goes on without it\n");
+  EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0);
+  EXPECT_TRUE(second.out.ends_with(std::string("YOU:  ") + ending + "Bye.\n\n")) << second.out;
+  first.type("hello\nx\n");
+  Outcome r = first.finish();
+  EXPECT_EQ(r.err, "");
+  const std::string turn = std::string("YOU:  hello\n") + "\nCOMPUTER:  Hello.\r\n\r\n";
+  EXPECT_EQ(dir.read("trans.txt"), std::string("\n") + banner + turn + turn + "YOU:  " + ending);
+}
+
+// What the two flags show, in place of a conversation.
+static const struct {
+  const char *flag, *shows;
+} flags[] = {
+    {"--help", "Usage: palaver [/t]\n"},
+    {"-h", "Usage: palaver [/t]\n"},
+    {"--version", "palaver 1.0.0\n"},
+    {"-V", "palaver 1.0.0\n"},
+};
+
+static int typed = -1;  // the child's standard input: a file, whose offset shows what was read
+
+TEST(Pipes, HelpAndVersionAnswerAndEnd) {
+  for (const auto &f : flags) {
+    SCOPED_TRACE(f.flag);
+    Scratch dir;
+    typed = open(dir.path.c_str(), O_RDWR | O_TMPFILE, 0600);
+    ASSERT_GE(typed, 0);
+    ASSERT_EQ(write(typed, "hello\nx\n", 8), 8);
+    lseek(typed, 0, SEEK_SET);
+    Outcome r = hostile("", [] { dup2(typed, 0); }, {f.flag, "/t"}, dir);
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+    EXPECT_TRUE(r.out.starts_with(f.shows)) << r.out;
+    EXPECT_EQ(r.out.find("COMPUTER:"), std::string::npos) << "no conversation";
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lseek(typed, 0, SEEK_CUR), 0) << "standard input is not read";
+    EXPECT_FALSE(fs::exists(dir.path / "trans.txt"));
+    close(typed);
+  }
+  Outcome full = hostile("", [] { dup2(open("/dev/full", O_WRONLY), 1); }, {"--version"});
+  EXPECT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 1);
+  EXPECT_EQ(full.err, "palaver: cannot write to standard output: No space left on device\n");
+}
+
 #ifdef HAVE_VTERM
 
 // The terminal's own numbering of the colours we use.
-enum { black = 0, grey = 7, green = 10, yellow = 11, white = 15 };
+enum { black = 0, green = 10, yellow = 11, white = 15 };
 
 TEST(Screen, TheBannerAndPromptInTheirColours) {
   Terminal t;
@@ -258,7 +383,9 @@ TEST(Screen, TheExitLineClearsAndGivesTheTerminalBack) {
     VTermScreenCell after = t.cell(r, 40);
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg)) << "cleared on the terminal's own background, row " << r;
   }
-  EXPECT_EQ(fg(t.cell(0, 0)), grey);
+  VTermScreenCell bye = t.cell(0, 0);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&bye.fg)) << "\"Bye.\" in the terminal's own colours";
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&bye.bg));
   EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m"));
   EXPECT_TRUE(t.blink) << "the terminal's own cursor is back";
   VTermScreenCell pen = t.leftpen();
@@ -266,7 +393,7 @@ TEST(Screen, TheExitLineClearsAndGivesTheTerminalBack) {
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
 }
 
-TEST(Screen, TenLinesEarnAFarewellInGrey) {
+TEST(Screen, TenLinesEarnAFarewellInTheTerminalsOwnColours) {
   Terminal t({"/t"});
   ASSERT_TRUE(t.prompt());
   for (int i = 0; i < 9; ++i) {
@@ -279,7 +406,9 @@ TEST(Screen, TenLinesEarnAFarewellInGrey) {
   EXPECT_EQ(t.row(1), "");
   std::string said = t.row(2);
   EXPECT_NE(std::find(std::begin(farewells), std::end(farewells), said), std::end(farewells)) << said;
-  EXPECT_EQ(fg(t.cell(2, 0)), grey);
+  VTermScreenCell first = t.cell(2, 0);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&first.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&first.bg));
   std::string trans = t.dir.read("trans.txt");
   EXPECT_TRUE(trans.ends_with(std::string(ending) + "\r\n\r\n" + said + "\r\n\r\n")) << trans;
 }
@@ -311,7 +440,16 @@ TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
     int status = t.finish();
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m")) << testing::PrintToString(t.raw.substr(t.raw.size() - 20));
+    EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m\033[2J\033[H")) << testing::PrintToString(t.raw.substr(t.raw.size() - 20));
+    int painted = 0;
+    for (int r = 0; r < Terminal::rows; ++r) {
+      for (int c = 0; c < Terminal::cols; ++c) {
+        VTermScreenCell cell = t.cell(r, c);
+        painted += !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || cell.chars[0];
+      }
+    }
+    EXPECT_EQ(painted, 0) << "the window is cleared on the terminal's own background";
+    EXPECT_EQ(t.cursor().col, 0) << "the shell's words start a line of their own";
     EXPECT_TRUE(t.blink);
     VTermScreenCell pen = t.leftpen();
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
@@ -435,6 +573,71 @@ TEST(Screen, AnIgnoredSignalStaysIgnored) {
   t.type("hello\r");
   ASSERT_TRUE(t.prompt());
   EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
+}
+
+// The whole screen as one text, so that a line wrapped over two rows reads as one.
+static std::string everything(const Terminal &t) {
+  std::string s;
+  for (int r = 0; r < Terminal::rows; ++r) {
+    for (int c = 0; c < Terminal::cols; ++c) {
+      VTermScreenCell cell = t.cell(r, c);
+      s += cell.chars[0] ? static_cast<char>(cell.chars[0]) : ' ';
+    }
+  }
+  return s;
+}
+
+static size_t count(const std::string &s, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {
+  const struct {
+    const char *name, *term;
+    void (*plant)(const fs::path &);
+    const char *told;
+  } cases[] = {
+      {"trans.txt a link", "xterm-256color", [](const fs::path &d) { fs::create_symlink("elsewhere", d / "trans.txt"); },
+       "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it"},
+      {"an unknown terminal type", "palaver-unknown", nullptr,
+       "palaver: cannot look up terminal type palaver-unknown: not in the terminal database; lines are edited as on a "
+       "dumb terminal"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t({"/t"}, c.term, c.plant);
+    ASSERT_TRUE(t.prompt());
+    std::string screen = everything(t);
+    EXPECT_EQ(t.row(1), "PALAVER");
+    size_t at = screen.find(c.told);
+    EXPECT_NE(at, std::string::npos) << screen;
+    if (at == std::string::npos) continue;
+    EXPECT_EQ(at % Terminal::cols, 0u) << "a line of its own";
+    EXPECT_GT(screen.find("YOU:", at), at) << "after the banner, before the prompt";
+    EXPECT_EQ(count(t.raw, c.told), 1u);
+    EXPECT_EQ(t.raw.find("No entry"), std::string::npos) << "libedit's own words are not shown";
+    EXPECT_EQ(t.raw.find("dumb terminal settings"), std::string::npos);
+    t.type("hello\r");
+    ASSERT_TRUE(t.prompt());
+    EXPECT_NE(everything(t).find("COMPUTER:  Hello."), std::string::npos) << "the conversation goes on";
+  }
+}
+
+TEST(Screen, HelpAndVersionTouchNothingOfTheTerminal) {
+  for (const auto &f : flags) {
+    SCOPED_TRACE(f.flag);
+    Terminal t({f.flag});
+    int status = t.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(t.raw.find('\033'), std::string::npos) << testing::PrintToString(t.raw);
+    std::string first(f.shows);
+    first.insert(first.size() - 1, "\r");  // the terminal's own line ending
+    EXPECT_TRUE(t.raw.starts_with(first)) << t.raw;
+    EXPECT_TRUE(t.asfound());
+  }
 }
 
 #else

@@ -69,7 +69,10 @@ class Terminal {
  public:
   static const int rows = 24, cols = 80;
 
-  explicit Terminal(std::vector<const char *> args = {}, const char *term = "xterm-256color") {
+  // plant, if given, readies the program's directory before it starts.
+  explicit Terminal(std::vector<const char *> args = {}, const char *term = "xterm-256color",
+                    void (*plant)(const fs::path &) = nullptr) {
+    if (plant) plant(dir.path);
     vt = vterm_new(rows, cols);
     vterm_set_utf8(vt, 1);
     screen = vterm_obtain_screen(vt);

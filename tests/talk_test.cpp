@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -62,7 +64,7 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
                     "\r\033D\r\033D\r\033D\r\033D\r\033DCOMPUTER:  Talk to me.\r\033D\r\033D" +
                         prompt + "\033[92m\033DCOMPUTER:  Hello.\r\033D\r\033D" + prompt +
                         "\r\033D\r\033D{TERMINATING CONVERSATION}\r\033D\r\033D"
-                        "\033[37m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
+                        "\033[39m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
 }
 
 TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
@@ -210,19 +212,22 @@ class Transcript : public Talk {
     s << f.rdbuf();
     return s.str();
   }
-  // Runs a conversation with standard error caught; answers what reached it.
-  std::string witherr(const std::string &typed, std::vector<const char *> args) {
+  // Runs f with standard error caught; answers what reached it.
+  static std::string witherr(const std::function<void()> &f) {
     std::fflush(stderr);
     int saved = dup(2);
     int fd = open("../err.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
-    converse(typed, args);
+    f();
     dup2(saved, 2);
     close(saved);
     close(fd);
     std::string err = slurp("../err.txt");
     std::remove("../err.txt");
     return err;
+  }
+  std::string witherr(const std::string &typed, std::vector<const char *> args) {
+    return witherr([&] { converse(typed, args); });
   }
   fs::path home, dir;
 };
@@ -273,6 +278,7 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
       {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "not a regular file"},
       {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "not a regular file"},
       {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "not a regular file"},
+      {"a hard link to another file", [] { fs::create_hard_link("theirs", "trans.txt"); }, "not a regular file"},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
@@ -286,4 +292,51 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
   }
   EXPECT_EQ(slurp("theirs"), "someone's words");
   EXPECT_FALSE(fs::exists("nowhere"));
+}
+
+TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
+  // The other palaver holds its transcript's lock for as long as its conversation lasts.
+  std::ofstream("trans.txt") << "\nYOU:  i am A\n";
+  int other = open("trans.txt", O_RDONLY);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  std::string err = witherr("hello\nso\nx\n", {"/t"});
+  EXPECT_EQ(err, "palaver: cannot write trans.txt: in use by another palaver; the conversation goes on without it\n");
+  EXPECT_EQ(slurp("trans.txt"), "\nYOU:  i am A\n");
+  EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
+  close(other);
+  installfakes();
+  EXPECT_EQ(witherr("hello\nx\n", {"/t"}), "") << "once it is let go, the file is ours";
+  EXPECT_EQ(slurp("trans.txt"), "\n" + banner + "YOU:  hello\n" + hello + "YOU:  " + ending);
+}
+
+TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
+  const struct {
+    const char *name;
+    void (*spoil)();
+    void (*mend)();
+    const char *why;
+  } cases[] = {
+      {"removed", [] { fs::rename("trans.txt", "kept"); }, [] { fs::rename("kept", "trans.txt"); },
+       "No such file or directory"},
+      {"replaced", [] { fs::rename("trans.txt", "kept"); std::ofstream("trans.txt") << "new"; },
+       [] { fs::rename("kept", "trans.txt"); }, "replaced by another file"},
+      {"made a directory", [] { fs::rename("trans.txt", "kept"); fs::create_directory("trans.txt"); },
+       [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "Is a directory"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    installfakes();
+    fs::remove_all("trans.txt");
+    fs::remove_all("kept");
+    std::string err = witherr([&] {
+      trxstart();
+      of("before");
+      c.spoil();
+      of("lost");
+      c.mend();
+      of("after");  // the file is back and would take it, but the transcript would have a hole
+    });
+    EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + c.why + "; the conversation goes on without it\n");
+    EXPECT_EQ(slurp("trans.txt"), "\nbefore");
+  }
 }

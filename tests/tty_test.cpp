@@ -1,4 +1,9 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "console/inner.h"
 #include "tests/fixture.h"
@@ -20,6 +25,8 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
       {"white text", [] { setfg(15); }, "\033[97m"},
       {"bright cyan background", [] { setbg(11); }, "\033[106m"},
       {"white background", [] { setbg(15); }, "\033[107m"},
+      {"the terminal's own text colour", [] { ownfg(); }, "\033[39m"},
+      {"the terminal's own background", [] { ownbg(); }, "\033[49m"},
       {"clear", [] { cls(); }, "\033[2J\033[H"},
       {"block cursor", [] { setcursor(block); }, "\033[2 q"},
       {"normal cursor", [] { setcursor(normal); }, "\033[0 q"},
@@ -57,7 +64,7 @@ TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
     setbg(0);
     cls();
     o("Hi\n");
-    setfg(7);
+    ownfg();
     ownbg();
     cls();
     setcursor(normal);
@@ -66,10 +73,10 @@ TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
   const struct {
     const char *term, *nocolor, *want;
   } cases[] = {
-      {"xterm", nullptr, "\033[2 q\033[97m\033[40m\033[2J\033[HHi\033D\033[37m\033[49m\033[2J\033[H\033[0 q\033[0m"},
-      {"xterm", "", "\033[2 q\033[97m\033[40m\033[2J\033[HHi\033D\033[37m\033[49m\033[2J\033[H\033[0 q\033[0m"},
+      {"xterm", nullptr, "\033[2 q\033[97m\033[40m\033[2J\033[HHi\033D\033[39m\033[49m\033[2J\033[H\033[0 q\033[0m"},
+      {"xterm", "", "\033[2 q\033[97m\033[40m\033[2J\033[HHi\033D\033[39m\033[49m\033[2J\033[H\033[0 q\033[0m"},
       {"xterm", "1", "\033[2 q\033[2J\033[HHi\033D\033[2J\033[H\033[0 q\033[0m"},
-      {"linux", nullptr, "\033[?6c\033[97m\033[40m\033[2J\033[HHi\033D\033[37m\033[49m\033[2J\033[H\033[?0c\033[0m"},
+      {"linux", nullptr, "\033[?6c\033[97m\033[40m\033[2J\033[HHi\033D\033[39m\033[49m\033[2J\033[H\033[?0c\033[0m"},
       {"linux-16color", "yes", "\033[?6c\033[2J\033[HHi\033D\033[2J\033[H\033[?0c\033[0m"},
       {"dumb", nullptr, "Hi\n"},
       {nullptr, nullptr, "Hi\n"},
@@ -98,4 +105,45 @@ TEST_F(Tty, APromptsSequencesTakeNoRoomInTheEditor) {
   const char prompt[] = "\033[93mYOU: \033[92m ";
   size_t n = zerowidth(prompt, sizeof prompt - 1, out, sizeof out, '\1');
   EXPECT_EQ(std::string(out, n), "\1\033[93m\1YOU: \1\033[92m\1 ");
+}
+
+// The console and standard error into one file, so that their order shows.
+static int both = -1;
+static void intoboth(const char *s, size_t n) { (void)!write(both, s, n); }
+
+TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
+  auto warn = [] { tell("write trans.txt", "not a regular file", "; the conversation goes on without it"); };
+  const std::string told = "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it\n";
+  const struct {
+    const char *name, *term;
+    std::function<void()> run;
+    std::string want;
+  } cases[] = {
+      {"before the first clear", "xterm",
+       [&] { setcursor(block); warn(); cls(); o("\nHi\r\n"); flush(); o("YOU: "); flush(); },
+       "\033[2 q\033[2J\033[H\033DHi\r\033D" + told + "YOU: "},
+      {"before the first clear, with the prompt queued", "xterm", [&] { warn(); cls(); o("\nHi\r\nYOU: "); flush(); },
+       "\033[2J\033[H\033DHi\r\033D" + told + "YOU: "},
+      {"after it", "xterm", [&] { cls(); flush(); o("Hi\r\nYOU: "); warn(); flush(); },
+       "\033[2J\033[HHi\r\033D" + told + "YOU: "},
+      {"never cleared: told at the end", "xterm", [&] { warn(); o("Hi"); ttyclose(); }, "Hi\033[0m" + told},
+      {"off a terminal: at once", nullptr, [&] { o("Hi\r\n"); warn(); cls(); flush(); }, told + "Hi\r\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    installfakes();
+    ansi(c.term, "1");
+    std::fflush(stderr);
+    int saved = dup(2);
+    both = memfd_create("both", MFD_CLOEXEC);
+    dup2(both, 2);
+    conout = intoboth;
+    c.run();
+    dup2(saved, 2);
+    close(saved);
+    std::string got(4096, '\0');
+    got.resize(static_cast<size_t>(std::max<ssize_t>(0, pread(both, got.data(), got.size(), 0))));
+    close(both);
+    EXPECT_EQ(got, c.want);
+  }
 }
