@@ -94,7 +94,8 @@ static std::string svg(const Terminal &t) {
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
                     "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
   out += "<rect width=\"100%\" height=\"100%\" rx=\"6\" fill=\"#000000\"/>\n";
-  out += "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"15\" xml:space=\"preserve\">\n";
+  out += "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"15\"";
+  out += " xml:space=\"preserve\" style=\"white-space: pre\">\n";
   for (int r = 0; r < Terminal::rows; ++r) out += drawrow(t, r);
   return out + cursor(t) + "</g>\n</svg>\n";
 }
