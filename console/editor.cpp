@@ -4,10 +4,13 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <dlfcn.h>
+#include <langinfo.h>
 #include <histedit.h>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
 #include "console/inner.h"
@@ -16,45 +19,82 @@
 // and no file is ever read or written for it.
 static struct {
   decltype(&el_init) init;
+  decltype(&el_end) end;
   decltype(&el_set) set;
-  decltype(&el_gets) gets;
+  decltype(&el_wset) wset;
+  decltype(&el_wgets) gets;
   decltype(&el_resize) resize;
-  decltype(&history_init) hinit;
-  decltype(&history) hist;
+  decltype(&history_winit) hinit;
+  decltype(&history_wend) hend;
+  decltype(&history_w) hist;
 } ed;
 
+static void *lib = nullptr;
 static EditLine *el = nullptr;
-static History *lines = nullptr;
+static HistoryW *lines = nullptr;
 static char promptbuf[512];
+// The line handed back, as the bytes that were typed, and its newline.
+static std::string linebuf;
 
 static char *showprompt(EditLine *) { return promptbuf; }
 
+// A byte that is no part of a UTF-8 character rides through the editor as one of these
+// private characters, one column wide, and leaves it as the byte it was.
+static const wchar_t carried = 0x10ff00;
+
+// How long the rest of a character may take to come after its first byte; a terminal
+// sends them together, so a lone byte is one that is no part of a character.
+static const int charwait = 50;  // milliseconds
+
+// Bytes read but not yet made characters.
+static unsigned char pend[MB_LEN_MAX];
+static size_t npend = 0;
+
+// Makes the first character of what is pending, or carries its first byte alone when no
+// character begins there, or when one is left unfinished and force says not to wait.
+static bool decode(wchar_t *wc, bool force) {
+  mbstate_t state{};
+  size_t r = std::mbrtowc(wc, reinterpret_cast<const char *>(pend), npend, &state);
+  if (r == static_cast<size_t>(-2) && npend < 4 && !force) return false;
+  size_t used = 1;
+  if (r == static_cast<size_t>(-1) || r == static_cast<size_t>(-2)) {
+    *wc = carried | pend[0];
+  } else if (r > 1) {
+    used = r;
+  }
+  npend -= used;
+  std::memmove(pend, pend + used, npend);
+  return true;
+}
+
+static bool readable(int ms) {
+  pollfd p = {STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, ms) != 0;  // an error too: the read tells
+}
+
+// The editor shown again from the start of its line at the window's new size. libedit
+// left to itself keeps drawing with the old size, past the end of the new one.
+static void redraw(EditLine *e) {
+  ed.resize(e);
+  ed.set(e, EL_REFRESH);
+}
+
 // The editor's characters, read by us so that a resize or a resumption redraws instead of
-// ending the line, and a descriptor that would block is waited on.
+// ending the line, a descriptor that would block is waited on, and no byte is lost.
 static int readchar(EditLine *e, wchar_t *wc) {
-  char bytes[MB_LEN_MAX];
-  size_t n = 0;
   for (;;) {
-    if (takeresize()) ed.resize(e);
+    if (npend && decode(wc, !readable(charwait))) return 1;
+    if (takeresize()) redraw(e);
     if (takeresume()) ed.set(e, EL_REFRESH);
-    ssize_t k = read(STDIN_FILENO, bytes + n, 1);
+    ssize_t k = read(STDIN_FILENO, pend + npend, 1);
     if (k == 0) return 0;
     if (k < 0 && errno == EINTR) continue;
     if (k < 0 && errno == EAGAIN) {
-      pollfd p = {STDIN_FILENO, POLLIN, 0};
-      (void)poll(&p, 1, -1);  // whatever it answers, the read tells
+      (void)readable(-1);
       continue;
     }
     if (k < 0) return -1;
-    ++n;
-    mbstate_t state{};
-    size_t r = std::mbrtowc(wc, bytes, n, &state);
-    if (r == static_cast<size_t>(-2) && n < sizeof bytes) continue;
-    if (r == static_cast<size_t>(-1) || r == static_cast<size_t>(-2)) {
-      n = 0;  // no character in this locale: dropped, as libedit's own reader does
-      continue;
-    }
-    return 1;
+    ++npend;
   }
 }
 
@@ -65,45 +105,97 @@ static bool find(void *lib, F &f, const char *name) {
 }
 
 static bool load() {
-  void *lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
-  return lib && find(lib, ed.init, "el_init") && find(lib, ed.set, "el_set") && find(lib, ed.gets, "el_gets") &&
-         find(lib, ed.resize, "el_resize") && find(lib, ed.hinit, "history_init") && find(lib, ed.hist, "history");
+  lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+  return lib && find(lib, ed.init, "el_init") && find(lib, ed.end, "el_end") && find(lib, ed.set, "el_set") &&
+         find(lib, ed.wset, "el_wset") && find(lib, ed.gets, "el_wgets") && find(lib, ed.resize, "el_resize") &&
+         find(lib, ed.hinit, "history_winit") && find(lib, ed.hend, "history_wend") && find(lib, ed.hist, "history_w");
 }
 
-bool edopen() {
-  if (el) return true;
-  if (!load()) return false;
-  std::setlocale(LC_CTYPE, "");  // the person's characters, as the terminal encodes them
-  lines = ed.hinit();
-  if (!lines) return false;
-  el = ed.init("palaver", stdin, stdout, stderr);
-  if (!el) return false;
-  HistEvent ev;
+// What a half-made start took is given back, so that the plain reader goes on clean.
+static bool unload() {
+  if (el) ed.end(el);
+  if (lines) ed.hend(lines);
+  if (lib) dlclose(lib);
+  el = nullptr;
+  lines = nullptr;
+  lib = nullptr;
+  return false;
+}
+
+// The person's characters as the terminal encodes them; where that is not UTF-8, UTF-8
+// anyway, so that text in it is edited by character, and every other byte is carried.
+static void pickcharset() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Home, End, Delete and a word left or right, in the forms terminals send them, whatever
+// TERM says they send.
+static const char *const keys[][2] = {
+    {"\033[1~", "ed-move-to-beg"},  {"\033[7~", "ed-move-to-beg"},   {"\033[H", "ed-move-to-beg"},
+    {"\033OH", "ed-move-to-beg"},   {"\033[4~", "ed-move-to-end"},   {"\033[8~", "ed-move-to-end"},
+    {"\033[F", "ed-move-to-end"},   {"\033OF", "ed-move-to-end"},    {"\033[3~", "ed-delete-next-char"},
+    {"\033[1;5D", "ed-prev-word"},  {"\033[1;5C", "em-next-word"},   {"\033[5D", "ed-prev-word"},
+    {"\033[5C", "em-next-word"},    {"\033Od", "ed-prev-word"},      {"\033Oc", "em-next-word"},
+    {"\033[1;3D", "ed-prev-word"},  {"\033[1;3C", "em-next-word"},   {"^W", "ed-delete-prev-word"},
+};
+
+static void setup() {
+  HistEventW ev;
   ed.hist(lines, &ev, H_SETSIZE, 1000);
   ed.set(el, EL_EDITOR, "emacs");
   ed.set(el, EL_SIGNAL, 0);  // the handlers are ours
   ed.set(el, EL_PROMPT_ESC, showprompt, '\1');
-  ed.set(el, EL_HIST, ed.hist, lines);
+  ed.wset(el, EL_HIST, ed.hist, lines);
   ed.set(el, EL_GETCFN, readchar);
   // Between lines the terminal stays as we keep it: nothing typed shows until it is read.
   ed.set(el, EL_SETTY, "-x", "-echo", nullptr);
-  ed.set(el, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
+  for (const auto &k : keys) ed.set(el, EL_BIND, k[0], k[1], nullptr);
+}
+
+bool edopen() {
+  if (el) return true;
+  if (!load()) return unload();
+  pickcharset();
+  lines = ed.hinit();
+  if (!lines) return unload();
+  el = ed.init("palaver", stdin, stdout, stderr);
+  if (!el) return unload();
+  setup();
   return true;
+}
+
+// The line as the bytes that were typed: characters in UTF-8, carried bytes as themselves.
+static void encode(const wchar_t *w, int count) {
+  linebuf.clear();
+  mbstate_t state{};
+  char bytes[MB_LEN_MAX];
+  for (int i = 0; i < count; ++i) {
+    if ((w[i] & ~0xff) == carried) {
+      linebuf += static_cast<char>(w[i] & 0xff);
+      continue;
+    }
+    size_t k = std::wcrtomb(bytes, w[i], &state);
+    if (k != static_cast<size_t>(-1)) linebuf.append(bytes, k);  // every character the reader made has its bytes
+  }
 }
 
 const char *edline(const char *prompt, size_t n, long *len) {
   zerowidth(prompt, n, promptbuf, sizeof promptbuf, '\1');
   int count = 0;
-  const char *line = ed.gets(el, &count);
+  const wchar_t *line = ed.gets(el, &count);
+  int err = errno;
   std::fflush(stdout);  // the editor writes through stdio; ours goes straight to the descriptor
+  errno = err;
   if (!line || count <= 0) {
     *len = count < 0 ? -1 : 0;
     return nullptr;
   }
   if (count > 1) {
-    HistEvent ev;
+    HistEventW ev;
     ed.hist(lines, &ev, H_ENTER, line);
   }
-  *len = count;
-  return line;
+  encode(line, count);
+  *len = static_cast<long>(linebuf.size());
+  return linebuf.c_str();
 }

@@ -20,6 +20,8 @@ void place(const char *s, size_t n);
 void echo(const char *s, size_t n);
 // Answers whether the typing is ours to show: standard input is the terminal, its echo off.
 bool ownecho();
+// Sends the row the cursor is on again from its start, after the shell had the terminal.
+void reshow();
 // Answer, once each, whether the terminal was resized, or was handed back and taken again.
 bool takeresize();
 bool takeresume();
