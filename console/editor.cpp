@@ -21,6 +21,7 @@ static struct {
   decltype(&el_init) init;
   decltype(&el_end) end;
   decltype(&el_set) set;
+  decltype(&el_get) get;
   decltype(&el_wset) wset;
   decltype(&el_wgets) gets;
   decltype(&el_resize) resize;
@@ -83,7 +84,7 @@ static void redraw(EditLine *e) {
 // ending the line, a descriptor that would block is waited on, and no byte is lost.
 static int readchar(EditLine *e, wchar_t *wc) {
   for (;;) {
-    if (npend && decode(wc, !readable(charwait))) return 1;
+    if (npend && (decode(wc, false) || decode(wc, !readable(charwait)))) return 1;
     if (takeresize()) redraw(e);
     if (takeresume()) ed.set(e, EL_REFRESH);
     ssize_t k = read(STDIN_FILENO, pend + npend, 1);
@@ -106,7 +107,7 @@ static bool find(void *lib, F &f, const char *name) {
 
 static bool load() {
   lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
-  return lib && find(lib, ed.init, "el_init") && find(lib, ed.end, "el_end") && find(lib, ed.set, "el_set") &&
+  return lib && find(lib, ed.init, "el_init") && find(lib, ed.end, "el_end") && find(lib, ed.set, "el_set") && find(lib, ed.get, "el_get") &&
          find(lib, ed.wset, "el_wset") && find(lib, ed.gets, "el_wgets") && find(lib, ed.resize, "el_resize") &&
          find(lib, ed.hinit, "history_winit") && find(lib, ed.hend, "history_wend") && find(lib, ed.hist, "history_w");
 }
@@ -180,6 +181,38 @@ static void encode(const wchar_t *w, int count) {
   }
 }
 
+// The columns a character takes as the editor draws it: a control as ^X, a character
+// with no width of its own as its \U+ number.
+static int cells(wchar_t c) {
+  if ((c & ~0xff) == carried) return 1;
+  if (c < 32 || c == 127) return 2;
+  int w = wcwidth(c);
+  return w >= 0 ? w : c > 0xffff ? 8 : 7;
+}
+
+// Whether the prompt and the line end exactly at the window's edge. The editor has then
+// already gone on to the next row, and its newline at Enter goes one row too far.
+static bool fillsrow(size_t promptcols, const wchar_t *w, int count) {
+  int cols = 0;
+  if (ed.get(el, EL_GETTC, "co", &cols) != 0 || cols <= 0) return false;
+  int col = static_cast<int>(promptcols % static_cast<size_t>(cols));
+  for (int i = 0; i < count && w[i] != L'\n'; ++i) {
+    int cw = cells(w[i]);
+    col = col + cw > cols ? cw : col + cw;  // a character that does not fit begins the next row
+  }
+  return col == cols;
+}
+
+// The prompt's columns: what stands outside the marks around its control sequences.
+static size_t shown(const char *p) {
+  size_t n = 0;
+  for (bool in = false; *p; ++p) {
+    if (*p == '\1') in = !in;
+    else if (!in) ++n;
+  }
+  return n;
+}
+
 const char *edline(const char *prompt, size_t n, long *len) {
   zerowidth(prompt, n, promptbuf, sizeof promptbuf, '\1');
   int count = 0;
@@ -195,6 +228,7 @@ const char *edline(const char *prompt, size_t n, long *len) {
     HistEventW ev;
     ed.hist(lines, &ev, H_ENTER, line);
   }
+  if (fillsrow(shown(promptbuf), line, count)) rowup();
   encode(line, count);
   *len = static_cast<long>(linebuf.size());
   return linebuf.c_str();

@@ -16,6 +16,8 @@ void queue(const char *s, size_t n, bool newrow = false);
 size_t takerow(char *out, size_t cap, bool keep);
 // Writes text at the cursor: a bare LF moves down a row and keeps the column.
 void place(const char *s, size_t n);
+// Moves the cursor up one row.
+void rowup();
 // Shows a line that was read but not yet seen, when the typing is ours to show.
 void echo(const char *s, size_t n);
 // Answers whether the typing is ours to show: standard input is the terminal, its echo off.

@@ -15,6 +15,7 @@ static const char erase[] = "\033[2J\033[H";  // blank the display, then home th
 static const char plain[] = "\033[0m";         // default attributes
 static const char down[] = "\033D";            // down one row, same column, scroll at the bottom
 static const char ownback[] = "\033[49m";      // the terminal's own background
+static const char rowback[] = "\033[A";        // up one row, same column
 // The cursor shapes, block then the terminal's own: DECSCUSR, and the Linux console's own
 // cursor sizes, which has no DECSCUSR (its "q" sets the keyboard lights).
 static const char *const xtermshapes[2] = {"\033[0 q", "\033[2 q"};
@@ -209,6 +210,7 @@ void ownbg() {
 }
 
 void cls() { send(erase); }
+void rowup() { send(rowback); }
 void setcursor(cursor c) { send(shapes[c == block]); }
 
 void ttyclose() {

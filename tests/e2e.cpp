@@ -420,6 +420,162 @@ TEST(Screen, AnIgnoredSignalStaysIgnored) {
   EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
 }
 
+
+// The lines of trans.txt that a person typed, without their prompt.
+static std::vector<std::string> typed(const std::string &trans) {
+  std::vector<std::string> got;
+  for (size_t at = 0; (at = trans.find("YOU:  ", at)) != std::string::npos;) {
+    at += 6;
+    size_t end = trans.find('\n', at);
+    if (trans.compare(at, 2, "\r\n") == 0) break;  // the exit line is not recorded
+    got.push_back(trans.substr(at, end - at));
+    at = end;
+  }
+  return got;
+}
+
+TEST(Screen, EveryTypedByteReachesTheLineInEveryLocale) {
+  const std::string words = "I want caf\xc3\xa9 cr\xc3\xa8me \xe6\x97\xa5\xe6\x9c\xac";
+  const std::string latin = "caf\xe9 cr\xe8me";
+  const struct {
+    const char *name;
+    Env env;
+  } locales[] = {
+      {"unset", {}},
+      {"C", {"LANG=C"}},
+      {"C.UTF-8", {"LANG=C.UTF-8"}},
+      {"a locale that is not there", {"LANG=xx_YY.UTF-8"}},
+  };
+  for (const auto &l : locales) {
+    SCOPED_TRACE(l.name);
+    Terminal t({"/t"}, "xterm-256color", l.env);
+    ASSERT_TRUE(t.prompt());
+    t.type(words + "\r");
+    ASSERT_TRUE(t.prompt());
+    EXPECT_EQ(t.row(11), "YOU:  " + words) << "UTF-8 text is shown as typed";
+    t.type(latin + "\r");
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{words, latin}));
+  }
+}
+
+TEST(Screen, APieceEndsBetweenCharacters) {
+  std::string e150, e126, e24;
+  for (int i = 0; i < 150; ++i) e150 += "\xc3\xa9";
+  for (int i = 0; i < 126; ++i) e126 += "\xc3\xa9";
+  for (int i = 0; i < 24; ++i) e24 += "\xc3\xa9";
+  Terminal t({"/t"}, "xterm-256color", {"LANG=C.UTF-8"});
+  ASSERT_TRUE(t.prompt());
+  t.type("a" + e150 + "\r");
+  ASSERT_TRUE(t.prompt());
+  ASSERT_TRUE(t.prompt());
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"a" + e126, e24}));
+}
+
+TEST(Screen, HomeEndDeleteAndWordMovesInTheirUsualForms) {
+  const struct {
+    const char *name, *keys, *want;
+  } cases[] = {
+      {"Home as ESC [ 1 ~", "abcdef\033[1~X", "Xabcdef"},
+      {"Home as ESC [ 7 ~", "abcdef\033[7~X", "Xabcdef"},
+      {"Home as ESC [ H", "abcdef\033[HX", "Xabcdef"},
+      {"Home as ESC O H", "abcdef\033OHX", "Xabcdef"},
+      {"End as ESC [ 4 ~", "abcdef\001\033[4~X", "abcdefX"},
+      {"End as ESC [ 8 ~", "abcdef\001\033[8~X", "abcdefX"},
+      {"End as ESC [ F", "abcdef\001\033[FX", "abcdefX"},
+      {"End as ESC O F", "abcdef\001\033OFX", "abcdefX"},
+      {"Delete", "abcdef\001\033[3~", "bcdef"},
+      {"Ctrl-Left", "ab cd\033[1;5DX", "ab Xcd"},
+      {"Ctrl-Right", "ab cd\001\033[1;5CX", "abX cd"},
+      {"Ctrl-Left, rxvt", "ab cd\033OdX", "ab Xcd"},
+      {"Ctrl-Right, rxvt", "ab cd\001\033OcX", "abX cd"},
+      {"Alt-B", "ab cd\033bX", "ab Xcd"},
+      {"Alt-F", "ab cd\001\033fX", "abX cd"},
+  };
+  // Each line is wiped with Ctrl-U once it shows as it should: a turn would cost a wait.
+  for (const char *term : {"xterm-256color", "xterm", "rxvt", "screen", "linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    Terminal t({}, term);
+    ASSERT_TRUE(t.prompt());
+    for (const auto &c : cases) {
+      t.type(c.keys);
+      EXPECT_TRUE(t.until([&] { return t.row(11) == std::string("YOU:  ") + c.want; })) << c.name << ": " << t.row(11);
+      t.type("\025");
+      ASSERT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << c.name;
+    }
+  }
+}
+
+TEST(Screen, ALineAsWideAsTheWindowGetsOneBlankRow) {
+  for (int width : {80, 100}) {
+    SCOPED_TRACE(width);
+    Terminal t;
+    t.resize(Terminal::rows, width);
+    ASSERT_TRUE(t.prompt());
+    std::string full(static_cast<size_t>(width - 6), 'a');
+    t.type(full + "\r");
+    ASSERT_TRUE(t.prompt());
+    EXPECT_EQ(t.row(11), "YOU:  " + full);
+    EXPECT_EQ(t.row(12), "");
+    EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
+  }
+}
+
+TEST(Screen, ShrinkingAndWideningTheWindowRedrawsTheLine) {
+  const struct {
+    const char *name;
+    std::vector<std::pair<int, int>> sizes;
+  } cases[] = {
+      {"one row high", {{1, 80}}},
+      {"one column wide", {{24, 1}}},
+      {"one cell", {{1, 1}}},
+      {"narrow, then wide again", {{24, 20}, {24, 80}}},
+      {"a storm", {{5, 7}, {1, 200}, {30, 3}, {2, 2}, {24, 80}, {1, 1}, {50, 120}}},
+  };
+  const std::string line(100, 'b');
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t({"/t"});
+    ASSERT_TRUE(t.prompt());
+    t.type(line);
+    ASSERT_TRUE(t.waitfor(line.substr(90)));
+    for (auto [r, w] : c.sizes) {
+      t.resize(r, w);
+      t.type("c");
+      ASSERT_TRUE(t.waitfor("c")) << r << "x" << w;
+    }
+    t.resize(Terminal::rows, Terminal::cols);
+    t.type("\r");
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    int status = t.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status);
+    std::string cs(c.sizes.size(), 'c');
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), std::vector<std::string>{line + cs});
+    EXPECT_TRUE(t.asfound());
+  }
+}
+
+TEST(Screen, WideningAfterAShrinkDrawsThePromptOnce) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("hello there");
+  ASSERT_TRUE(t.waitfor("there"));
+  t.resize(Terminal::rows, 8);
+  t.type("!");
+  ASSERT_TRUE(t.waitfor("!"));
+  t.resize(Terminal::rows, Terminal::cols);
+  t.type("!");
+  ASSERT_TRUE(t.waitfor("!"));
+  int on = t.cursor().row;
+  std::string r = t.row(on);
+  EXPECT_EQ(r.find("YOU:"), r.rfind("YOU:")) << r;
+}
+
 #else
 
 TEST(Screen, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-get install libvterm-dev"; }
