@@ -161,6 +161,19 @@ TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
 }
 
+TEST(Pipes, OutputThatWouldBlockIsWaitedFor) {
+  // Far more than a pipe holds, so that the writes meet a full pipe.
+  std::string lines;
+  for (int i = 0; i < 6000; ++i) lines += "hello\n";
+  Outcome r = hostile(lines + "x\n", [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); });
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+  size_t answers = 0;
+  for (size_t at = 0; (at = r.out.find("COMPUTER:  Hello.", at)) != std::string::npos; ++at) ++answers;
+  EXPECT_EQ(answers, 6000u);
+  EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "the conversation reached its end";
+}
+
 TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
   Scratch dir;
   std::string lines;
@@ -574,6 +587,67 @@ TEST(Screen, WideningAfterAShrinkDrawsThePromptOnce) {
   int on = t.cursor().row;
   std::string r = t.row(on);
   EXPECT_EQ(r.find("YOU:"), r.rfind("YOU:")) << r;
+}
+
+TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  // Two general prompts in one second: the second waits for the next second.
+  t.type("so what\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("so what\r");
+  ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+  t.type("\032");  // Ctrl-Z, during the wait
+  ASSERT_TRUE(t.stopped());
+  t.shellsays("\r\n[1]+  Stopped                 palaver\r\n$ fg\r\npalaver\r\n");
+  t.fg();
+  ASSERT_TRUE(t.prompt());
+  VTermPos at = t.cursor();
+  std::string answer = t.row(at.row - 2);
+  EXPECT_EQ(answer.rfind("COMPUTER:  ", 0), 0u) << answer;
+  EXPECT_GT(answer.size(), 11u) << "the answer follows its lead-in";
+  EXPECT_EQ(t.row(at.row - 3), "palaver") << "below the shell's lines";
+}
+
+TEST(Screen, AJobInTheBackgroundLeavesTheShellsModesAlone) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("\032");
+  ASSERT_TRUE(t.stopped());
+  // The shell's own modes while it reads its commands, unlike ours and unlike those found.
+  termios shells = t.modes();
+  shells.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  shells.c_cc[VMIN] = 1;
+  ASSERT_EQ(t.setmodes(shells), 0);
+  t.bg();
+  ASSERT_TRUE(t.stopped()) << "the read in the background stops us";
+  termios now = t.modes();
+  EXPECT_EQ(now.c_lflag, shells.c_lflag) << "the shell's modes are untouched";
+  t.fg();
+  ASSERT_TRUE(t.waitfor("YOU: "));
+  EXPECT_FALSE(t.modes().c_lflag & ECHO);
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+}
+
+TEST(Screen, AFatalSignalEndsUsWhileTheTerminalTakesNothing) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    Terminal t;
+    ASSERT_TRUE(t.prompt());
+    // Typed ahead and never read back: the answers fill the terminal until our write blocks.
+    std::string ahead;
+    for (int i = 0; i < 500; ++i) ahead += "hello\r";
+    t.type(ahead);
+    ASSERT_TRUE(t.blocked()) << "our write never blocked";
+    t.signal(sig);
+    int status = t.reaped(1);
+    ASSERT_NE(status, -1) << "still there a second after the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+  }
 }
 
 #else

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -181,6 +182,31 @@ class Terminal {
     done = true;
     return status;
   }
+
+  // Waits, reading nothing, for the program to be held in a write; false if it is not in time.
+  bool blocked(int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string at = "/proc/" + std::to_string(pid) + "/syscall";
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream f(at);
+      long call = -1;
+      if (f >> call && call == SYS_write) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  // Waits, reading nothing, for the program's end; its wait status, or -1 if not in time.
+  int reaped(int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = -1;
+    while (waitpid(shell, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      usleep(10000);
+    }
+    done = true;
+    return status;
+  }
+  int setmodes(const termios &t) { return tcsetattr(master, TCSANOW, &t); }
 
   // The terminal's modes as the program has them now.
   termios modes() const {
