@@ -73,10 +73,12 @@ static bool readable(int ms) {
   return poll(&p, 1, ms) != 0;  // an error too: the read tells
 }
 
-// The editor shown again from the start of its line at the window's new size. libedit
-// left to itself keeps drawing with the old size, past the end of the new one.
+// The editor shown again from the start of its row at the window's new size. libedit
+// left to itself keeps drawing with the old size, past the end of the new one; it redraws
+// from where it takes the cursor to be, the start of a blank row.
 static void redraw(EditLine *e) {
   ed.resize(e);
+  rowfresh();
   ed.set(e, EL_REFRESH);
 }
 
@@ -86,7 +88,12 @@ static int readchar(EditLine *e, wchar_t *wc) {
   for (;;) {
     if (npend && (decode(wc, false) || decode(wc, !readable(charwait)))) return 1;
     if (takeresize()) redraw(e);
-    if (takeresume()) ed.set(e, EL_REFRESH);
+    // The editor redraws from where it takes the cursor to be, the start of a blank row;
+    // the prompt may already stand there, drawn after the shell's last line.
+    if (takeresume()) {
+      rowfresh();
+      ed.set(e, EL_REFRESH);
+    }
     ssize_t k = read(STDIN_FILENO, pend + npend, 1);
     if (k == 0) return 0;
     if (k < 0 && errno == EINTR) continue;

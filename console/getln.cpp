@@ -31,9 +31,13 @@ void lnopen(int fd) {
   editor = 0;
 }
 
-// The editor reads the terminal that is standard input, and only that.
+// The editor reads the terminal that is standard input, and only that. Without it the
+// terminal shows the typing itself, with its own erasing.
 static bool editing() {
-  if (editor == 0) editor = infd == STDIN_FILENO && ownecho() && edopen() ? 1 : -1;
+  if (editor != 0) return editor == 1;
+  bool terminal = infd == STDIN_FILENO && ownecho();
+  editor = terminal && edopen() ? 1 : -1;
+  if (terminal && editor == -1) termecho();
   return editor == 1;
 }
 

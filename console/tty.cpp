@@ -16,6 +16,7 @@ static const char plain[] = "\033[0m";         // default attributes
 static const char down[] = "\033D";            // down one row, same column, scroll at the bottom
 static const char ownback[] = "\033[49m";      // the terminal's own background
 static const char rowback[] = "\033[A";        // up one row, same column
+static const char rowclear[] = "\r\033[K";     // to the row's start, and blank it
 // The cursor shapes, block then the terminal's own: DECSCUSR, and the Linux console's own
 // cursor sizes, which has no DECSCUSR (its "q" sets the keyboard lights).
 static const char *const xtermshapes[2] = {"\033[0 q", "\033[2 q"};
@@ -211,6 +212,11 @@ void ownbg() {
 
 void cls() { send(erase); }
 void rowup() { send(rowback); }
+
+void rowfresh() {
+  send(rowclear);
+  flush();
+}
 void setcursor(cursor c) { send(shapes[c == block]); }
 
 void ttyclose() {
@@ -220,6 +226,15 @@ void ttyclose() {
 }
 
 bool ownecho() { return echoing; }
+
+void termecho() {
+  if (!echoing) return;
+  termios shows;
+  if (tcgetattr(STDIN_FILENO, &shows) != 0) return;  // then our echo stays: typing shows at Enter
+  shows.c_lflag |= theirs.c_lflag & (ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE);
+  shows.c_lflag |= ECHO;
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &shows) == 0) echoing = false;
+}
 
 // As the terminal would have shown the typing: control characters as ^X, then the Enter.
 void echo(const char *s, size_t n) {

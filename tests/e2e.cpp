@@ -438,19 +438,6 @@ TEST(Screen, AnIgnoredSignalStaysIgnored) {
 }
 
 
-// The lines of trans.txt that a person typed, without their prompt.
-static std::vector<std::string> typed(const std::string &trans) {
-  std::vector<std::string> got;
-  for (size_t at = 0; (at = trans.find("YOU:  ", at)) != std::string::npos;) {
-    at += 6;
-    size_t end = trans.find('\n', at);
-    if (trans.compare(at, 2, "\r\n") == 0) break;  // the exit line is not recorded
-    got.push_back(trans.substr(at, end - at));
-    at = end;
-  }
-  return got;
-}
-
 TEST(Screen, EveryTypedByteReachesTheLineInEveryLocale) {
   const std::string words = "I want caf\xc3\xa9 cr\xc3\xa8me \xe6\x97\xa5\xe6\x9c\xac";
   const std::string latin = "caf\xe9 cr\xe8me";
@@ -636,6 +623,27 @@ TEST(Screen, AFatalSignalEndsUsWhileTheTerminalTakesNothing) {
     ASSERT_NE(status, -1) << "still there a second after the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
   }
+}
+
+TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTyped) {
+  // A libedit.so.2 that is no library stands first on the search path.
+  Scratch libs;
+  std::ofstream(libs.path / "libedit.so.2") << "not a library\n";
+  std::string lib = "LD_LIBRARY_PATH=" + libs.path.string();
+  Terminal t({"/t"}, "xterm-256color", {lib});
+  ASSERT_TRUE(t.prompt());
+  t.type("helo");
+  EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:  helo"; })) << "shown before Enter: " << t.row(11);
+  t.type("\177\177lo there\027\027");  // Backspace twice, then Ctrl-W twice
+  EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << t.row(11);
+  t.type("hi\025hello\r");  // Ctrl-U
+  ASSERT_TRUE(t.prompt());
+  EXPECT_EQ(t.row(11), "YOU:  hello");
+  EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_TRUE(t.asfound());
+  EXPECT_EQ(typed(t.dir.read("trans.txt")), std::vector<std::string>{"hello"});
 }
 
 #else

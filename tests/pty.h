@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -78,6 +79,20 @@ using Env = std::vector<std::string>;
   _exit(127);
 }
 
+// The lines of a trans.txt that the person typed and that were answered, without their
+// prompt; the exit line is not recorded.
+inline std::vector<std::string> typed(const std::string &trans) {
+  std::vector<std::string> got;
+  for (size_t at = 0; (at = trans.find("YOU:  ", at)) != std::string::npos;) {
+    at += 6;
+    size_t end = trans.find('\n', at);
+    if (end == std::string::npos || trans.compare(at, 2, "\r\n") == 0) break;
+    got.push_back(trans.substr(at, end - at));
+    at = end;
+  }
+  return got;
+}
+
 #ifdef HAVE_VTERM
 
 // A person at a terminal: the program on a pseudo-terminal, its output fed to libvterm.
@@ -124,6 +139,12 @@ class Terminal {
   }
 
   void signal(int sig) { kill(pid, sig); }
+  // Whether the program is still there; its end is left to be reaped by finish.
+  bool alive() {
+    siginfo_t info{};
+    return !done && waitid(P_PID, static_cast<id_t>(shell), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
   // As a shell's bg and fg: the shell keeps the terminal, or hands it to the program; the
   // program goes on either way.
   void bg() { kill(shell, SIGUSR1); }
@@ -195,6 +216,23 @@ class Terminal {
     }
     return false;
   }
+  // Waits until the program has read everything typed and waits for more, as a person
+  // waits to see the keys take effect: a stop would throw away what is still unread.
+  bool caughtup(int seconds = 10) {
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool ok = false;
+    while (!ok && std::chrono::steady_clock::now() < deadline) {
+      int queued = -1;
+      std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+      long call = -1;
+      ok = ioctl(slave, FIONREAD, &queued) == 0 && queued == 0 && f >> call && (call == SYS_read || call == SYS_poll || call == SYS_ppoll);
+      if (!ok) pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
+    }
+    close(slave);
+    return ok;
+  }
+
   // Waits, reading nothing, for the program's end; its wait status, or -1 if not in time.
   int reaped(int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -329,7 +367,8 @@ class Terminal {
     for (;;) {
       pid_t got = waitpid(job, &status, WUNTRACED);
       if (got == job && WIFSTOPPED(status)) {
-        (void)!write(stopfd, "s", 1);
+        char sig = static_cast<char>('A' + WSTOPSIG(status));
+        (void)!write(stopfd, &sig, 1);
         continue;
       }
       if (got == job) break;
