@@ -43,20 +43,18 @@ static char *showprompt(EditLine *) { return promptbuf; }
 // private characters, one column wide, and leaves it as the byte it was.
 static const wchar_t carried = 0x10ff00;
 
-// How long the rest of a character may take to come after its first byte; a terminal
-// sends them together, so a lone byte is one that is no part of a character.
-static const int charwait = 50;  // milliseconds
-
 // Bytes read but not yet made characters.
 static unsigned char pend[MB_LEN_MAX];
 static size_t npend = 0;
 
 // Makes the first character of what is pending, or carries its first byte alone when no
-// character begins there, or when one is left unfinished and force says not to wait.
-static bool decode(wchar_t *wc, bool force) {
+// character begins there; false while one is begun and not yet finished. Only the bytes
+// decide, never the time they take: a lone byte that begins a character shows with the
+// key after it.
+static bool decode(wchar_t *wc) {
   mbstate_t state{};
   size_t r = std::mbrtowc(wc, reinterpret_cast<const char *>(pend), npend, &state);
-  if (r == static_cast<size_t>(-2) && npend < 4 && !force) return false;
+  if (r == static_cast<size_t>(-2) && npend < 4) return false;
   size_t used = 1;
   if (r == static_cast<size_t>(-1) || r == static_cast<size_t>(-2)) {
     *wc = carried | pend[0];
@@ -66,11 +64,6 @@ static bool decode(wchar_t *wc, bool force) {
   npend -= used;
   std::memmove(pend, pend + used, npend);
   return true;
-}
-
-static bool readable(int ms) {
-  pollfd p = {STDIN_FILENO, POLLIN, 0};
-  return poll(&p, 1, ms) != 0;  // an error too: the read tells
 }
 
 // The editor shown again from the start of its row at the window's new size. libedit
@@ -86,7 +79,7 @@ static void redraw(EditLine *e) {
 // ending the line, a descriptor that would block is waited on, and no byte is lost.
 static int readchar(EditLine *e, wchar_t *wc) {
   for (;;) {
-    if (npend && (decode(wc, false) || decode(wc, !readable(charwait)))) return 1;
+    if (npend && decode(wc)) return 1;
     if (takeresize()) redraw(e);
     // The editor redraws from where it takes the cursor to be, the start of a blank row;
     // the prompt may already stand there, drawn after the shell's last line.
@@ -98,7 +91,8 @@ static int readchar(EditLine *e, wchar_t *wc) {
     if (k == 0) return 0;
     if (k < 0 && errno == EINTR) continue;
     if (k < 0 && errno == EAGAIN) {
-      (void)readable(-1);
+      pollfd p = {STDIN_FILENO, POLLIN, 0};
+      (void)poll(&p, 1, -1);  // whatever it answers, the read tells
       continue;
     }
     if (k < 0) return -1;

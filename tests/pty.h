@@ -4,7 +4,6 @@
 
 #include <poll.h>
 #include <pty.h>
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -216,23 +215,6 @@ class Terminal {
     }
     return false;
   }
-  // Waits until the program has read everything typed and waits for more, as a person
-  // waits to see the keys take effect: a stop would throw away what is still unread.
-  bool caughtup(int seconds = 10) {
-    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    bool ok = false;
-    while (!ok && std::chrono::steady_clock::now() < deadline) {
-      int queued = -1;
-      std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
-      long call = -1;
-      ok = ioctl(slave, FIONREAD, &queued) == 0 && queued == 0 && f >> call && (call == SYS_read || call == SYS_poll || call == SYS_ppoll);
-      if (!ok) pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
-    }
-    close(slave);
-    return ok;
-  }
-
   // Waits, reading nothing, for the program's end; its wait status, or -1 if not in time.
   int reaped(int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
