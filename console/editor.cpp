@@ -150,8 +150,10 @@ static void setup() {
   ed.set(el, EL_PROMPT_ESC, showprompt, '\1');
   ed.wset(el, EL_HIST, ed.hist, lines);
   ed.set(el, EL_GETCFN, readchar);
-  // Between lines the terminal stays as we keep it: nothing typed shows until it is read.
-  ed.set(el, EL_SETTY, "-x", "-echo", nullptr);
+  // Between lines the terminal stays as we keep it: nothing typed shows until it is read,
+  // and keys typed ahead wait as they are, so a Ctrl-D is still a Ctrl-D at the prompt
+  // (the terminal's own line editing would turn it into an empty read, and then a NUL).
+  ed.set(el, EL_SETTY, "-x", "-echo", "-icanon", nullptr);
   for (const auto &k : keys) ed.set(el, EL_BIND, k[0], k[1], nullptr);
 }
 

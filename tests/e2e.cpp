@@ -320,6 +320,38 @@ TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
   }
 }
 
+TEST(Screen, KeysTypedDuringAnAnswerWaitForThePrompt) {
+  const struct {
+    const char *name, *ahead;
+    bool ends;
+  } cases[] = {
+      {"Ctrl-D", "\004", true},
+      {"a line and its editing", "helo\033[Dl\r", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t({"/t"});
+    ASSERT_TRUE(t.prompt());
+    // Two general prompts in one second: the second waits, and the keys come during the wait.
+    t.type("so what\r");
+    ASSERT_TRUE(t.prompt());
+    t.type("so what\r");
+    ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+    t.type(c.ahead);
+    if (c.ends) {
+      int status = t.finish();
+      ASSERT_TRUE(WIFEXITED(status)) << "not ended";
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      continue;
+    }
+    ASSERT_TRUE(t.prompt());
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    t.finish();
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"so what", "so what", "hello"}));
+  }
+}
+
 TEST(Screen, EveryWayOutLeavesTheModesAsFound) {
   for (const char *keys : {"x\r", "hello\r\x04"}) {
     SCOPED_TRACE(testing::PrintToString(keys));

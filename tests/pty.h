@@ -138,6 +138,7 @@ class Terminal {
   }
 
   void signal(int sig) { kill(pid, sig); }
+  pid_t job() const { return pid; }
   // Whether the program is still there; its end is left to be reaped by finish.
   bool alive() {
     siginfo_t info{};

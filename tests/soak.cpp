@@ -192,6 +192,13 @@ class Talk {
     else
       t.signal(w.sig);
     int status = t.finish(endwithin);
+    if (status == -1 && getenv("SOAKRAW")) {
+      std::ifstream f("/proc/" + std::to_string(t.job()) + "/stack");
+      std::ifstream g("/proc/" + std::to_string(t.job()) + "/syscall");
+      std::string a, b;
+      std::getline(g, b);
+      std::fprintf(stderr, "icanon %d echo %d syscall %s\n", (int)(t.modes().c_lflag & ICANON), (int)(t.modes().c_lflag & ECHO), b.c_str());
+    }
     ASSERT_NE(status, -1) << "still there " << endwithin << " s after the ending " << testing::PrintToString(w.keys) << " "
                           << w.sig;
     if (w.sig) {
@@ -202,7 +209,7 @@ class Talk {
   }
 
   // A second is the bound; one more for a machine busy with other tests.
-  static const int endwithin = 2;
+  static constexpr int endwithin = 2;
   std::mt19937 rng;
   std::vector<std::string> want;
 };
