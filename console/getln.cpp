@@ -31,23 +31,25 @@ void lnopen(int fd) {
   editor = 0;
 }
 
-// The editor reads the terminal that is standard input, and only that.
+// The editor reads the terminal that is standard input, and only that. Without it the
+// terminal shows the typing itself, with its own erasing.
 static bool editing() {
-  if (editor == 0) editor = infd == STDIN_FILENO && ownecho() && edopen() ? 1 : -1;
+  if (editor != 0) return editor == 1;
+  bool terminal = infd == STDIN_FILENO && ownecho();
+  editor = terminal && edopen() ? 1 : -1;
+  if (terminal && editor == -1) termecho();
   return editor == 1;
 }
 
 // One read from the descriptor, waiting through interruptions and a descriptor that would
-// block; after the terminal was handed back and taken again, the prompt is shown anew.
-static long plainread(const char *prompt, size_t n) {
+// block; after the terminal was handed back and taken again, the prompt's row is shown anew.
+static long plainread() {
   for (;;) {
+    if (takeresume()) reshow();
     ssize_t k = read(infd, plainbuf, sizeof plainbuf);
     if (k >= 0) return k;
     if (errno == EINTR) {
-      if (takeresume()) {
-        queue(prompt, n);
-        flush();
-      }
+      continue;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       pollfd p = {infd, POLLIN, 0};
       (void)poll(&p, 1, -1);  // whatever it answers, the read tells
@@ -63,7 +65,7 @@ static void refill(bool edit, const char *prompt, size_t n) {
     in = edline(prompt, n, &k);
   } else {
     in = plainbuf;
-    k = plainread(prompt, n);
+    k = plainread();
   }
   if (k <= 0) {
     ended = true;
@@ -79,6 +81,50 @@ static void refill(bool edit, const char *prompt, size_t n) {
   seen = edit;
 }
 
+// How many bytes a UTF-8 character takes, by its first byte; 0 if none begins with it.
+static size_t utf8len(unsigned char c) {
+  if (c >= 0xc2 && c <= 0xdf) return 2;
+  if (c >= 0xe0 && c <= 0xef) return 3;
+  return c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+}
+
+// Whether b can be byte at (1 to 3) of a character led by lead: no overlong form, no
+// surrogate, nothing past U+10FFFF.
+static bool follows(unsigned char lead, size_t at, unsigned char b) {
+  if (at > 1) return (b & 0xc0) == 0x80;
+  unsigned lo = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+  unsigned hi = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+  return b >= lo && b <= hi;
+}
+
+// How many bytes at the end of a full piece begin a UTF-8 character that is cut short
+// there, with nothing in what follows to say it is not one: they go to the next piece.
+// Anything else, ASCII and bytes that are not UTF-8, is cut where it stands.
+static size_t cutback(const unsigned char *p, size_t n, const unsigned char *next, size_t nnext) {
+  size_t k = 1;
+  while (k < 4 && k <= n && (p[n - k] & 0xc0) == 0x80) ++k;
+  if (k > n) return 0;
+  unsigned char lead = p[n - k];
+  size_t len = utf8len(lead);
+  if (len <= k) return 0;
+  for (size_t at = 1; at < len; ++at) {
+    unsigned char b = at < k ? p[n - k + at] : at - k < nnext ? next[at - k] : 0x80;
+    if (!follows(lead, at, b)) return 0;
+  }
+  return k;
+}
+
+// Puts back the start of a character that a full piece would cut in two, if the bytes
+// still stand in what was read (a CR among them keeps the cut where it is).
+static size_t backoff(const char *buf, int n) {
+  auto p = reinterpret_cast<const unsigned char *>(buf);
+  auto next = reinterpret_cast<const unsigned char *>(in + inat);
+  size_t k = cutback(p, static_cast<size_t>(n), next, inlen - inat);
+  if (k == 0 || k > inat || std::memcmp(in + inat - k, buf + n - k, k) != 0) return 0;
+  inat -= k;
+  return k;
+}
+
 // A piece the editor did not show at this prompt is shown now, if the typing is ours to show.
 static int taken(char *buf, int n) {
   buf[n] = '\0';
@@ -92,7 +138,7 @@ int getln(char *buf) {
   bool edit = inat == inlen && !ended && editing();
   char prompt[256];
   size_t np = takerow(prompt, sizeof prompt, !edit);
-  (void)takeresume();  // a resumption before the read left nothing to show again
+  if (edit) (void)takeresume();  // the editor draws its prompt whole, whenever it was stopped
   int n = 0;
   for (;;) {
     if (inat == inlen && !ended) refill(edit, prompt, np);
@@ -106,7 +152,7 @@ int getln(char *buf) {
     if (c == '\r') continue;
     if (c == '\n') return taken(buf, n);
     buf[n++] = c;
-    if (n == maxln) return taken(buf, n);
+    if (n == maxln) return taken(buf, n - static_cast<int>(backoff(buf, n)));
   }
   if (n > 0) return taken(buf, n);
   buf[0] = '\0';

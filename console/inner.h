@@ -24,10 +24,18 @@ void queue(const char *s, size_t n, bool newrow = false);
 size_t takerow(char *out, size_t cap, bool keep);
 // Writes text at the cursor: a bare LF moves down a row and keeps the column.
 void place(const char *s, size_t n);
+// Moves the cursor up one row.
+void rowup();
+// Sends the cursor to the start of its row and blanks the row, at once.
+void rowfresh();
 // Shows a line that was read but not yet seen, when the typing is ours to show.
 void echo(const char *s, size_t n);
 // Answers whether the typing is ours to show: standard input is the terminal, its echo off.
 bool ownecho();
+// Sends the row the cursor is on again from its start, after the shell had the terminal.
+void reshow();
+// Hands the echo back to the terminal, when there is no editor to show the typing.
+void termecho();
 // Answer, once each, whether the terminal was resized, or was handed back and taken again.
 bool takeresize();
 bool takeresume();

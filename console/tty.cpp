@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ static const char plain[] = "\033[0m";         // default attributes
 static const char down[] = "\033D";            // down one row, same column, scroll at the bottom
 static const char ownfore[] = "\033[39m";      // the terminal's own text colour
 static const char ownback[] = "\033[49m";      // the terminal's own background
+static const char rowback[] = "\033[A";        // up one row, same column
+static const char rowclear[] = "\r\033[K";     // to the row's start, and blank it
 // The cursor shapes, block then the terminal's own: DECSCUSR, and the Linux console's own
 // cursor sizes, which has no DECSCUSR (its "q" sets the keyboard lights).
 static const char *const xtermshapes[2] = {"\033[0 q", "\033[2 q"};
@@ -30,20 +33,28 @@ static const char *const bgseq[16] = {
 };
 
 // Decided once at start-up, or by a test: the control-sequence path, colour on it, the
-// cursor's sequences, and whether the typing is ours to show.
-static bool onterm = false;
-static bool colour = false;
-static const char *const *shapes = xtermshapes;
+// cursor's sequences, and whether the typing is ours to show. The handlers read them.
+static volatile sig_atomic_t onterm = 0;
+static volatile sig_atomic_t colour = 0;
+static const char *const *volatile shapes = xtermshapes;
 static bool echoing = false;
 
-// The person's terminal modes as we found them, and whether we changed them.
+// The person's terminal modes as we found them, and whether we changed them; theirs is
+// written before the handlers are armed, and only read after.
 static termios theirs;
-static bool tookmodes = false;
+static volatile sig_atomic_t tookmodes = 0;
 
 // What the handlers need: our modes and colours at a stop, to take back at resumption.
+// held is touched only by the stop and continue handlers, which mask every signal.
 static termios held;
 static volatile sig_atomic_t stopped = 0, resumed = 0, resized = 0;
 static volatile sig_atomic_t fgnow = -1, bgnow = -1;
+// Set once a handler's write has waited too long: the rest of its writes are dropped.
+static volatile sig_atomic_t stuck = 0;
+
+// The row the cursor is on, as we sent it, to be shown again after a resumption.
+static char row[1024];
+static size_t rowlen = 0;
 
 // The signals that end us, and those that stop us, while we hold the terminal.
 static const int fatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -53,6 +64,11 @@ int writeall(int fd, const char *s, size_t n) {
   while (n > 0) {
     ssize_t k = write(fd, s, n);
     if (k < 0 && errno == EINTR) continue;
+    if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p = {fd, POLLOUT, 0};
+      (void)poll(&p, 1, -1);  // whatever it answers, the write tells
+      continue;
+    }
     if (k < 0) return errno;
     if (k == 0) return ENOSPC;
     s += k;
@@ -61,17 +77,23 @@ int writeall(int fd, const char *s, size_t n) {
   return 0;
 }
 
-// Only calls that are safe inside a handler.
+// How long a handler waits for the terminal to take a byte before it gives up its writes.
+static const int sigpatience = 100;  // milliseconds
+
+// Only calls that are safe inside a handler. A byte at a time, each once the terminal has
+// room for it, so that a terminal that reads nothing cannot hold the handler.
 static void sigsay(const char *s) {
-  size_t n = std::strlen(s);
-  while (n > 0) {
-    ssize_t k = write(STDOUT_FILENO, s, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return;
-    s += k;
-    n -= static_cast<size_t>(k);
+  for (; *s && !stuck; ++s) {
+    pollfd p = {STDOUT_FILENO, POLLOUT, 0};
+    int ready = poll(&p, 1, sigpatience);
+    if (ready < 0 && errno == EINTR) ready = poll(&p, 1, sigpatience);
+    if (ready <= 0 || !(p.revents & POLLOUT) || write(STDOUT_FILENO, s, 1) != 1) stuck = 1;
   }
 }
+
+// Only the process group in the terminal's foreground may touch its modes: a job in the
+// background would be changing the shell's.
+static bool foreground() { return tcgetpgrp(STDOUT_FILENO) == getpgrp(); }
 
 // The terminal's own cursor, attributes and modes. Output the person paused with Ctrl-S
 // is resumed first, or the write would hold us (Linux restarts only output that tcflow
@@ -86,18 +108,35 @@ static void giveback(bool end) {
   sigsay(shapes[0]);
   sigsay(plain);
   if (end) sigsay(erase);
-  if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
+  if (tookmodes && foreground()) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
 }
 
 // Nobody is reading: say so, give the terminal back, and end at once.
 [[noreturn]] static void conlost(int err) {
   tell("write to standard output", std::strerror(err));
-  if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
+  if (tookmodes && foreground()) (void)tcsetattr(STDIN_FILENO, TCSANOW, &theirs);
   _exit(1);
 }
 
+// Keeps what follows the last row break (a line feed, or ours that keeps the column).
+static void track(const char *s, size_t n) {
+  for (size_t i = n; i > 0; --i) {
+    bool lf = s[i - 1] == '\n', down = s[i - 1] == 'D' && i >= 2 && s[i - 2] == '\033';
+    if (lf || down) {
+      rowlen = 0;
+      s += i;
+      n -= i;
+      break;
+    }
+  }
+  if (n > sizeof row - rowlen) n = sizeof row - rowlen;  // a longer row is shown in part
+  std::memcpy(row + rowlen, s, n);
+  rowlen += n;
+}
+
 // A stop in the middle of a write would cut a sequence in half, and the rest would show
-// as text; the fatal signals stay open, so that nothing can hold the program up.
+// as text; the fatal signals stay open, so that nothing can hold the program up. After a
+// resumption the row being written goes out again first, where the shell left the cursor.
 static void consolewrite(const char *s, size_t n) {
   if (!onterm) {
     if (int err = writeall(STDOUT_FILENO, s, n)) conlost(err);
@@ -108,8 +147,17 @@ static void consolewrite(const char *s, size_t n) {
   for (int sig : stops) sigaddset(&hold, sig);
   sigaddset(&hold, SIGCONT);
   sigprocmask(SIG_BLOCK, &hold, &was);
+  if (takeresume()) reshow();
   int err = writeall(STDOUT_FILENO, s, n);
   sigprocmask(SIG_SETMASK, &was, nullptr);
+  if (err) conlost(err);
+  track(s, n);
+}
+
+void reshow() {
+  if (!onterm) return;
+  int err = writeall(STDOUT_FILENO, "\r", 1);
+  if (!err) err = writeall(STDOUT_FILENO, row, rowlen);
   if (err) conlost(err);
 }
 
@@ -122,6 +170,7 @@ void ansi(const char *term, const char *nocolor, bool ownecho) {
   echoing = onterm && ownecho;
   fgnow = -1;
   bgnow = -1;
+  rowlen = 0;
   hold(onterm);
 }
 
@@ -176,6 +225,13 @@ void cls() {
   send(erase);
   cleared();
 }
+
+void rowup() { send(rowback); }
+
+void rowfresh() {
+  send(rowclear);
+  flush();
+}
 void setcursor(cursor c) { send(shapes[c == block]); }
 
 void ttyclose() {
@@ -186,6 +242,15 @@ void ttyclose() {
 }
 
 bool ownecho() { return echoing; }
+
+void termecho() {
+  if (!echoing) return;
+  termios shows;
+  if (tcgetattr(STDIN_FILENO, &shows) != 0) return;  // then our echo stays: typing shows at Enter
+  shows.c_lflag |= theirs.c_lflag & (ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE);
+  shows.c_lflag |= ECHO;
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &shows) == 0) echoing = false;
+}
 
 // As the terminal would have shown the typing: control characters as ^X, then the Enter.
 void echo(const char *s, size_t n) {
@@ -228,33 +293,31 @@ size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark) {
   return k;
 }
 
-bool takeresize() {
-  bool was = resized;
-  resized = 0;
-  return was;
-}
-
-bool takeresume() {
-  bool was = resumed;
-  resumed = 0;
-  return was;
-}
+// Taken and cleared in one step, so that a signal between the two is not lost.
+bool takeresize() { return __atomic_exchange_n(&resized, 0, __ATOMIC_SEQ_CST) != 0; }
+bool takeresume() { return __atomic_exchange_n(&resumed, 0, __ATOMIC_SEQ_CST) != 0; }
 
 static void arm(int sig, void (*handler)(int));
 static void onresume(int);
 
 static void onfatal(int sig) {
+  stuck = 0;
   giveback(true);
   std::signal(sig, SIG_DFL);
   std::raise(sig);  // delivered as the handler returns, by the default action
 }
 
-// Give the terminal back, stop, and on the way on arm again; onresume takes it back.
+// Give the terminal back, stop, and on the way on arm again; onresume takes it back. A
+// stop in the background (a read or a mode change there) leaves the terminal alone: it
+// was given back at the stop that sent us there, and the shell has it now.
 static void onstop(int sig) {
   int err = errno;
-  if (tookmodes) (void)tcgetattr(STDIN_FILENO, &held);
-  giveback(false);
-  stopped = 1;
+  stuck = 0;
+  if (foreground()) {
+    if (tookmodes) (void)tcgetattr(STDIN_FILENO, &held);
+    giveback(false);
+    stopped = 1;
+  }
   std::signal(sig, SIG_DFL);
   sigset_t self;
   sigemptyset(&self);
@@ -273,7 +336,8 @@ static void onstop(int sig) {
 // on the screen needs showing again.
 static void onresume(int sig) {
   int err = errno;
-  if (stopped && tcgetpgrp(STDOUT_FILENO) == getpgrp()) {
+  stuck = 0;
+  if (stopped && foreground()) {
     stopped = 0;
     if (tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &held);
     sigsay(shapes[1]);

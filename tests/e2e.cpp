@@ -120,10 +120,12 @@ class Running {
 };
 
 static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
-                       const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm") {
+                       const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm",
+                       int readdelayms = 0) {
   Running run(prep, args, dir, term);
   if (delayms) usleep(delayms * 1000);
   run.type(input);
+  if (readdelayms) usleep(readdelayms * 1000);  // the reader comes late
   return run.finish();
 }
 
@@ -234,6 +236,21 @@ TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
   EXPECT_TRUE(r.out.ends_with(std::string("YOU:  ") + ending + "Bye.\n\n")) << r.out;
 }
 
+TEST(Pipes, OutputThatWouldBlockIsWaitedFor) {
+  // Far more than a pipe holds, so that the writes meet a full pipe.
+  std::string lines;
+  for (int i = 0; i < 6000; ++i) lines += "hello\n";
+  // The reader comes late: by then the program has met a full pipe.
+  Outcome r = hostile(lines + "x\n", [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); }, {}, Scratch(), 0,
+                      "xterm", 300);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+  size_t answers = 0;
+  for (size_t at = 0; (at = r.out.find("COMPUTER:  Hello.", at)) != std::string::npos; ++at) ++answers;
+  EXPECT_EQ(answers, 6000u);
+  EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "the conversation reached its end";
+}
+
 TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
   Scratch dir;
   std::string lines;
@@ -294,24 +311,24 @@ static const struct {
     {"-V", "palaver 1.0.0\n"},
 };
 
-static int typed = -1;  // the child's standard input: a file, whose offset shows what was read
+static int stdinfile = -1;  // the child's standard input: a file, whose offset shows what was read
 
 TEST(Pipes, HelpAndVersionAnswerAndEnd) {
   for (const auto &f : flags) {
     SCOPED_TRACE(f.flag);
     Scratch dir;
-    typed = open(dir.path.c_str(), O_RDWR | O_TMPFILE, 0600);
-    ASSERT_GE(typed, 0);
-    ASSERT_EQ(write(typed, "hello\nx\n", 8), 8);
-    lseek(typed, 0, SEEK_SET);
-    Outcome r = hostile("", [] { dup2(typed, 0); }, {f.flag, "/t"}, dir);
+    stdinfile = open(dir.path.c_str(), O_RDWR | O_TMPFILE, 0600);
+    ASSERT_GE(stdinfile, 0);
+    ASSERT_EQ(write(stdinfile, "hello\nx\n", 8), 8);
+    lseek(stdinfile, 0, SEEK_SET);
+    Outcome r = hostile("", [] { dup2(stdinfile, 0); }, {f.flag, "/t"}, dir);
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
     EXPECT_TRUE(r.out.starts_with(f.shows)) << r.out;
     EXPECT_EQ(r.out.find("COMPUTER:"), std::string::npos) << "no conversation";
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(lseek(typed, 0, SEEK_CUR), 0) << "standard input is not read";
+    EXPECT_EQ(lseek(stdinfile, 0, SEEK_CUR), 0) << "standard input is not read";
     EXPECT_FALSE(fs::exists(dir.path / "trans.txt"));
-    close(typed);
+    close(stdinfile);
   }
   Outcome full = hostile("", [] { dup2(open("/dev/full", O_WRONLY), 1); }, {"--version"});
   EXPECT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 1);
@@ -455,6 +472,38 @@ TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
     EXPECT_TRUE(t.asfound()) << "the terminal's modes are given back whole";
+  }
+}
+
+TEST(Screen, KeysTypedDuringAnAnswerWaitForThePrompt) {
+  const struct {
+    const char *name, *ahead;
+    bool ends;
+  } cases[] = {
+      {"Ctrl-D", "\004", true},
+      {"a line and its editing", "helo\033[Dl\r", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t({"/t"});
+    ASSERT_TRUE(t.prompt());
+    // Two general prompts in one second: the second waits, and the keys come during the wait.
+    t.type("so what\r");
+    ASSERT_TRUE(t.prompt());
+    t.type("so what\r");
+    ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+    t.type(c.ahead);
+    if (c.ends) {
+      int status = t.finish();
+      ASSERT_TRUE(WIFEXITED(status)) << "not ended";
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      continue;
+    }
+    ASSERT_TRUE(t.prompt());
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    t.finish();
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"so what", "so what", "hello"}));
   }
 }
 
@@ -607,7 +656,7 @@ TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Terminal t({"/t"}, c.term, c.plant);
+    Terminal t({"/t"}, c.term, {}, c.plant);
     ASSERT_TRUE(t.prompt());
     std::string screen = everything(t);
     EXPECT_EQ(t.row(1), "PALAVER");
@@ -638,6 +687,215 @@ TEST(Screen, HelpAndVersionTouchNothingOfTheTerminal) {
     EXPECT_TRUE(t.raw.starts_with(first)) << t.raw;
     EXPECT_TRUE(t.asfound());
   }
+}
+
+TEST(Screen, EveryTypedByteReachesTheLineInEveryLocale) {
+  const std::string words = "I want caf\xc3\xa9 cr\xc3\xa8me \xe6\x97\xa5\xe6\x9c\xac";
+  const std::string latin = "caf\xe9 cr\xe8me";
+  const struct {
+    const char *name;
+    Env env;
+  } locales[] = {
+      {"unset", {}},
+      {"C", {"LANG=C"}},
+      {"C.UTF-8", {"LANG=C.UTF-8"}},
+      {"a locale that is not there", {"LANG=xx_YY.UTF-8"}},
+  };
+  for (const auto &l : locales) {
+    SCOPED_TRACE(l.name);
+    Terminal t({"/t"}, "xterm-256color", l.env);
+    ASSERT_TRUE(t.prompt());
+    t.type(words + "\r");
+    ASSERT_TRUE(t.prompt());
+    EXPECT_EQ(t.row(11), "YOU:  " + words) << "UTF-8 text is shown as typed";
+    t.type(latin + "\r");
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{words, latin}));
+  }
+}
+
+TEST(Screen, APieceEndsBetweenCharacters) {
+  std::string e150, e126, e24;
+  for (int i = 0; i < 150; ++i) e150 += "\xc3\xa9";
+  for (int i = 0; i < 126; ++i) e126 += "\xc3\xa9";
+  for (int i = 0; i < 24; ++i) e24 += "\xc3\xa9";
+  Terminal t({"/t"}, "xterm-256color", {"LANG=C.UTF-8"});
+  ASSERT_TRUE(t.prompt());
+  t.type("a" + e150 + "\r");
+  ASSERT_TRUE(t.prompt());
+  ASSERT_TRUE(t.prompt());
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"a" + e126, e24}));
+}
+
+TEST(Screen, HomeEndDeleteAndWordMovesInTheirUsualForms) {
+  const struct {
+    const char *name, *keys, *want;
+  } cases[] = {
+      {"Home as ESC [ 1 ~", "abcdef\033[1~X", "Xabcdef"},
+      {"Home as ESC [ 7 ~", "abcdef\033[7~X", "Xabcdef"},
+      {"Home as ESC [ H", "abcdef\033[HX", "Xabcdef"},
+      {"Home as ESC O H", "abcdef\033OHX", "Xabcdef"},
+      {"End as ESC [ 4 ~", "abcdef\001\033[4~X", "abcdefX"},
+      {"End as ESC [ 8 ~", "abcdef\001\033[8~X", "abcdefX"},
+      {"End as ESC [ F", "abcdef\001\033[FX", "abcdefX"},
+      {"End as ESC O F", "abcdef\001\033OFX", "abcdefX"},
+      {"Delete", "abcdef\001\033[3~", "bcdef"},
+      {"Ctrl-Left", "ab cd\033[1;5DX", "ab Xcd"},
+      {"Ctrl-Right", "ab cd\001\033[1;5CX", "abX cd"},
+      {"Ctrl-Left, rxvt", "ab cd\033OdX", "ab Xcd"},
+      {"Ctrl-Right, rxvt", "ab cd\001\033OcX", "abX cd"},
+      {"Alt-B", "ab cd\033bX", "ab Xcd"},
+      {"Alt-F", "ab cd\001\033fX", "abX cd"},
+  };
+  // Each line is wiped with Ctrl-U once it shows as it should: a turn would cost a wait.
+  for (const char *term : {"xterm-256color", "xterm", "rxvt", "screen", "linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    Terminal t({}, term);
+    ASSERT_TRUE(t.prompt());
+    for (const auto &c : cases) {
+      t.type(c.keys);
+      EXPECT_TRUE(t.until([&] { return t.row(11) == std::string("YOU:  ") + c.want; }, 2)) << c.name << ": " << t.row(11);
+      t.type("\025");
+      ASSERT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << c.name;
+    }
+  }
+}
+
+TEST(Screen, ALineAsWideAsTheWindowGetsOneBlankRow) {
+  for (int width : {80, 100}) {
+    SCOPED_TRACE(width);
+    Terminal t;
+    t.resize(Terminal::rows, width);
+    ASSERT_TRUE(t.prompt());
+    std::string full(static_cast<size_t>(width - 6), 'a');
+    t.type(full + "\r");
+    ASSERT_TRUE(t.prompt());
+    EXPECT_EQ(t.row(11), "YOU:  " + full);
+    EXPECT_EQ(t.row(12), "");
+    EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
+  }
+}
+
+TEST(Screen, ShrinkingAndWideningTheWindowRedrawsTheLine) {
+  const struct {
+    const char *name;
+    std::vector<std::pair<int, int>> sizes;
+  } cases[] = {
+      {"one row high", {{1, 80}}},
+      {"one column wide", {{24, 1}}},
+      {"one cell", {{1, 1}}},
+      {"narrow, then wide again", {{24, 20}, {24, 80}}},
+      {"a storm", {{5, 7}, {1, 200}, {30, 3}, {2, 2}, {24, 80}, {1, 1}, {50, 120}}},
+  };
+  const std::string line(100, 'b');
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t({"/t"});
+    ASSERT_TRUE(t.prompt());
+    t.type(line);
+    ASSERT_TRUE(t.waitfor(line.substr(90)));
+    for (auto [r, w] : c.sizes) {
+      t.resize(r, w);
+      t.type("c");
+      ASSERT_TRUE(t.waitfor("c")) << r << "x" << w;
+    }
+    t.resize(Terminal::rows, Terminal::cols);
+    t.type("\r");
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    int status = t.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status);
+    std::string cs(c.sizes.size(), 'c');
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), std::vector<std::string>{line + cs});
+    EXPECT_TRUE(t.asfound());
+  }
+}
+
+
+TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  // Two general prompts in one second: the second waits for the next second.
+  t.type("so what\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("so what\r");
+  ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+  t.type("\032");  // Ctrl-Z, during the wait
+  ASSERT_TRUE(t.stopped());
+  t.shellsays("\r\n[1]+  Stopped                 palaver\r\n$ fg\r\npalaver\r\n");
+  t.fg();
+  ASSERT_TRUE(t.prompt());
+  VTermPos at = t.cursor();
+  std::string answer = t.row(at.row - 2);
+  EXPECT_EQ(answer.rfind("COMPUTER:  ", 0), 0u) << answer;
+  EXPECT_GT(answer.size(), 11u) << "the answer follows its lead-in";
+  EXPECT_EQ(t.row(at.row - 3), "palaver") << "below the shell's lines";
+}
+
+TEST(Screen, AJobInTheBackgroundLeavesTheShellsModesAlone) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("\032");
+  ASSERT_TRUE(t.stopped());
+  // The shell's own modes while it reads its commands, unlike ours and unlike those found.
+  termios shells = t.modes();
+  shells.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  shells.c_cc[VMIN] = 1;
+  ASSERT_EQ(t.setmodes(shells), 0);
+  t.bg();
+  ASSERT_TRUE(t.stopped()) << "the read in the background stops us";
+  termios now = t.modes();
+  EXPECT_EQ(now.c_lflag, shells.c_lflag) << "the shell's modes are untouched";
+  t.fg();
+  ASSERT_TRUE(t.waitfor("YOU: "));
+  EXPECT_FALSE(t.modes().c_lflag & ECHO);
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+}
+
+TEST(Screen, AFatalSignalEndsUsWhileTheTerminalTakesNothing) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    Terminal t;
+    ASSERT_TRUE(t.prompt());
+    // Typed ahead and never read back: the answers fill the terminal until our write blocks.
+    std::string ahead;
+    for (int i = 0; i < 500; ++i) ahead += "hello\r";
+    t.type(ahead);
+    ASSERT_TRUE(t.blocked()) << "our write never blocked";
+    t.signal(sig);
+    int status = t.reaped(1);
+    ASSERT_NE(status, -1) << "still there a second after the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+  }
+}
+
+TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTyped) {
+  // A libedit.so.2 that is no library stands first on the search path.
+  Scratch libs;
+  std::ofstream(libs.path / "libedit.so.2") << "not a library\n";
+  std::string lib = "LD_LIBRARY_PATH=" + libs.path.string();
+  Terminal t({"/t"}, "xterm-256color", {lib});
+  ASSERT_TRUE(t.prompt());
+  t.type("helo");
+  EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:  helo"; })) << "shown before Enter: " << t.row(11);
+  t.type("\177\177lo there\027\027");  // Backspace twice, then Ctrl-W twice
+  EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << t.row(11);
+  t.type("hi\025hello\r");  // Ctrl-U
+  ASSERT_TRUE(t.prompt());
+  EXPECT_EQ(t.row(11), "YOU:  hello");
+  EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_TRUE(t.asfound());
+  EXPECT_EQ(typed(t.dir.read("trans.txt")), std::vector<std::string>{"hello"});
 }
 
 #else

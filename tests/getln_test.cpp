@@ -49,6 +49,32 @@ TEST_F(Getln, SplitsStreamsIntoInputs) {
   }
 }
 
+TEST_F(Getln, APieceEndsBetweenUTF8Characters) {
+  auto rep = [](const std::string &s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string e = "\xc3\xa9", cjk = "\xe6\x97\xa5", four = "\xf0\x9f\x98\x80";
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"two-byte character across the cut", "a" + rep(e, 150) + "\n", {"a" + rep(e, 126), rep(e, 24)}},
+      {"three-byte character across the cut", rep(cjk, 100) + "\n", {rep(cjk, 84), rep(cjk, 16)}},
+      {"four-byte character across the cut", "a" + rep(four, 70) + "\n", {"a" + rep(four, 63), rep(four, 7)}},
+      {"a character that ends at the cut stays", rep(e, 127) + "b\n", {rep(e, 127), "b"}},
+      {"Latin-1 is cut where it stands", std::string(300, '\xe9') + "\n", {std::string(254, '\xe9'), std::string(46, '\xe9')}},
+      {"a lead byte and no character", std::string(253, 'a') + "\xc3(\n", {std::string(253, 'a') + "\xc3", "("}},
+      {"an overlong lead is no character", std::string(253, 'a') + "\xc0\x80\n", {std::string(253, 'a') + "\xc0", "\x80"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inputs(c.bytes), c.want);
+  }
+}
+
 TEST_F(Getln, ANulByteEndsTheTextButNotTheRead) {
   const std::string bytes("ab\0cd\nef\n", 9);
   EXPECT_EQ(inputs(bytes), (std::vector<std::string>{"ab", "ef"}));

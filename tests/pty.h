@@ -4,6 +4,8 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,18 +51,45 @@ class Scratch {
   static inline int count = 0;
 };
 
-// In the child: run the program in dir with TERM set as asked.
-[[noreturn]] inline void runprogram(const fs::path &dir, const char *term, std::vector<const char *> args) {
+// What the program's environment differs in: "NAME=value" sets, a bare "NAME" unsets.
+using Env = std::vector<std::string>;
+
+// In the child: run the program in dir with TERM set as asked, and the locale unset
+// unless env sets it.
+[[noreturn]] inline void runprogram(const fs::path &dir, const char *term, std::vector<const char *> args,
+                                    const Env &env = {}) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   std::signal(SIGPIPE, SIG_DFL);  // ours is ignored, and an ignored signal stays so across exec
   if (term)
     setenv("TERM", term, 1);
   else
     unsetenv("TERM");
+  for (const char *name : {"LANG", "LC_ALL", "LC_CTYPE", "LANGUAGE"}) unsetenv(name);
+  for (const std::string &e : env) {
+    size_t eq = e.find('=');
+    if (eq == std::string::npos)
+      unsetenv(e.c_str());
+    else
+      setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+  }
   args.insert(args.begin(), program.c_str());
   args.push_back(nullptr);
   execv(program.c_str(), const_cast<char *const *>(args.data()));
   _exit(127);
+}
+
+// The lines of a trans.txt that the person typed and that were answered, without their
+// prompt; the exit line is not recorded.
+inline std::vector<std::string> typed(const std::string &trans) {
+  std::vector<std::string> got;
+  for (size_t at = 0; (at = trans.find("YOU:  ", at)) != std::string::npos;) {
+    at += 6;
+    size_t end = trans.find('\n', at);
+    if (end == std::string::npos || trans.compare(at, 2, "\r\n") == 0) break;
+    got.push_back(trans.substr(at, end - at));
+    at = end;
+  }
+  return got;
 }
 
 #ifdef HAVE_VTERM
@@ -70,7 +100,7 @@ class Terminal {
   static const int rows = 24, cols = 80;
 
   // plant, if given, readies the program's directory before it starts.
-  explicit Terminal(std::vector<const char *> args = {}, const char *term = "xterm-256color",
+  explicit Terminal(std::vector<const char *> args = {}, const char *term = "xterm-256color", const Env &env = {},
                     void (*plant)(const fs::path &) = nullptr) {
     if (plant) plant(dir.path);
     vt = vterm_new(rows, cols);
@@ -88,10 +118,14 @@ class Terminal {
     }
     winsize size = {rows, cols, 0, 0};
     int job[2];
-    if (pipe(job) != 0) return;
+    if (pipe(job) != 0 || pipe(stops) != 0) return;
     shell = forkpty(&master, nullptr, &fresh, &size);
-    if (shell == 0) jobcontrol(job[1], dir.path, term, args);
+    if (shell == 0) {
+      close(stops[0]);
+      jobcontrol(job[1], stops[1], dir.path, term, args, env);
+    }
     close(job[1]);
+    close(stops[1]);
     if (read(job[0], &pid, sizeof pid) != sizeof pid) pid = -1;
     close(job[0]);
   }
@@ -102,10 +136,38 @@ class Terminal {
       waitpid(shell, nullptr, 0);
     }
     close(master);
+    close(stops[0]);
     vterm_free(vt);
   }
 
   void signal(int sig) { kill(pid, sig); }
+  pid_t job() const { return pid; }
+  // Whether the program is still there; its end is left to be reaped by finish.
+  bool alive() {
+    siginfo_t info{};
+    return !done && waitid(P_PID, static_cast<id_t>(shell), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+  // As a shell's bg and fg: the shell keeps the terminal, or hands it to the program; the
+  // program goes on either way.
+  void bg() { kill(shell, SIGUSR1); }
+  void fg() { kill(shell, SIGUSR2); }
+  // Waits for the program to be stopped (once for each stop); false if it is not in time.
+  bool stopped(int seconds = 10) {
+    pollfd p = {stops[0], POLLIN, 0};
+    char c;
+    return poll(&p, 1, seconds * 1000) == 1 && read(stops[0], &c, 1) == 1;
+  }
+  // The window takes a new size, as when the person drags its corner.
+  void resize(int r, int c) {
+    winsize size = {static_cast<unsigned short>(r), static_cast<unsigned short>(c), 0, 0};
+    vterm_set_size(vt, r, c);
+    ioctl(master, TIOCSWINSZ, &size);
+    height = r;
+    width = c;
+  }
+  // Text the shell writes while it has the terminal, as bash tells of a stopped job.
+  void shellsays(const char *text) { vterm_input_write(vt, text, std::strlen(text)); }
   void type(const std::string &keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
 
   // Reads until what has come since the last wait holds the mark; false on a timeout.
@@ -115,6 +177,16 @@ class Terminal {
       if (!pump(deadline)) return unread.find(mark) != std::string::npos;
     }
     unread.erase(0, unread.find(mark) + mark.size());
+    return true;
+  }
+
+  // Reads until the screen shows what ok looks for; false if it does not in time.
+  bool until(const std::function<bool()> &ok, int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!ok()) {
+      if (!pump(deadline)) return ok();
+    }
+    unread.clear();
     return true;
   }
 
@@ -135,6 +207,31 @@ class Terminal {
     return status;
   }
 
+  // Waits, reading nothing, for the program to be held in a write; false if it is not in time.
+  bool blocked(int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string at = "/proc/" + std::to_string(pid) + "/syscall";
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream f(at);
+      long call = -1;
+      if (f >> call && call == SYS_write) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  // Waits, reading nothing, for the program's end; its wait status, or -1 if not in time.
+  int reaped(int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = -1;
+    while (waitpid(shell, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      usleep(10000);
+    }
+    done = true;
+    return status;
+  }
+  int setmodes(const termios &t) { return tcsetattr(master, TCSANOW, &t); }
+
   // The terminal's modes as the program has them now.
   termios modes() const {
     termios t{};
@@ -146,12 +243,15 @@ class Terminal {
     return std::memcmp(&now, &fresh, sizeof now) == 0;
   }
 
+  // A row's text, in UTF-8; a wide character's second cell adds nothing.
   std::string row(int r) const {
     std::string s;
-    for (int c = 0; c < cols; ++c) {
+    for (int c = 0; c < width; ++c) {
       VTermScreenCell cell;
       vterm_screen_get_cell(screen, {r, c}, &cell);
-      s += cell.chars[0] ? static_cast<char>(cell.chars[0]) : ' ';
+      if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;
+      if (!cell.chars[0]) s += ' ';
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) utf8(s, cell.chars[i]);
     }
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
@@ -174,6 +274,7 @@ class Terminal {
 
   int shape = 0;
   bool blink = false;
+  int height = rows, width = cols;
   std::string raw;  // everything the program wrote
   Scratch dir;
 
@@ -199,23 +300,64 @@ class Terminal {
     return true;
   }
 
+  static void utf8(std::string &s, uint32_t c) {
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+    } else if (c < 0x800) {
+      s += static_cast<char>(0xc0 | c >> 6);
+      s += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      s += static_cast<char>(0xe0 | c >> 12);
+      s += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      s += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      s += static_cast<char>(0xf0 | c >> 18);
+      s += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+      s += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      s += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+
+  static inline volatile pid_t thejob = 0;
+  // bg: the shell takes the terminal back; fg: hands it to the job. Either way the job goes on.
+  static void onbg(int) {
+    tcsetpgrp(0, getpgrp());
+    kill(-thejob, SIGCONT);
+  }
+  static void onfg(int) {
+    tcsetpgrp(0, thejob);
+    kill(-thejob, SIGCONT);
+  }
+
   // A shell's part: the program in a process group of its own, in the terminal's foreground,
-  // so that a stop really stops it; this process then ends as the program did.
-  [[noreturn]] static void jobcontrol(int tell, const fs::path &dir, const char *term,
-                                      std::vector<const char *> args) {
+  // so that a stop really stops it; each stop is told on stopfd, and this process then ends
+  // as the program did.
+  [[noreturn]] static void jobcontrol(int tell, int stopfd, const fs::path &dir, const char *term,
+                                      std::vector<const char *> args, const Env &env) {
     std::signal(SIGTTOU, SIG_IGN);
     pid_t job = fork();
     if (job == 0) {
+      close(stopfd);
       setpgid(0, 0);
       tcsetpgrp(0, getpid());
       std::signal(SIGTTOU, SIG_DFL);
-      runprogram(dir, term, args);
+      runprogram(dir, term, args, env);
     }
     setpgid(job, job);
+    thejob = job;
+    std::signal(SIGUSR1, onbg);
+    std::signal(SIGUSR2, onfg);
     (void)!write(tell, &job, sizeof job);
     close(tell);
     int status = 0;
-    while (waitpid(job, &status, 0) != job) {
+    for (;;) {
+      pid_t got = waitpid(job, &status, WUNTRACED);
+      if (got == job && WIFSTOPPED(status)) {
+        char sig = static_cast<char>('A' + WSTOPSIG(status));
+        (void)!write(stopfd, &sig, 1);
+        continue;
+      }
+      if (got == job) break;
     }
     if (WIFSIGNALED(status)) {
       std::signal(WTERMSIG(status), SIG_DFL);
@@ -228,7 +370,7 @@ class Terminal {
   VTerm *vt;
   VTermScreen *screen;
   termios fresh{};
-  int master = -1;
+  int master = -1, stops[2] = {-1, -1};
   pid_t shell = -1, pid = -1;
   bool done = false;
   std::string unread;

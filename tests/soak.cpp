@@ -1,0 +1,253 @@
+// Seeded random conversations with the real program on a pseudo-terminal: text in several
+// scripts and bytes that are none, editing keys, pastes, resizes, stops and continues,
+// paused output and every way out. Each must keep the program alive until its end, end it
+// as asked at once, leave the terminal's modes as found and record in trans.txt
+// exactly the lines that were answered. PALAVER_SOAK sets how many conversations run,
+// PALAVER_SOAK_SEED the first seed.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/pty.h"
+
+#ifdef HAVE_VTERM
+
+// What a person types, a character at a time: ASCII, accents, CJK, Cyrillic, and a
+// Latin-1 byte that is no UTF-8 at all.
+static const char *const glyphs[] = {
+    "a", "b", "s", "o", " ", "?", "!", "w", "h", "t", "e", "l",
+    "\xc3\xa9", "\xc3\xa8", "\xe6\x97\xa5", "\xe6\x9c\xac", "\xd0\xbf", "\xd1\x80", "\xe9", "\xe8",
+};
+// Lines with answers of their own, pasted in a run: none of them waits for the clock.
+static const char *const fixed[] = {"hello", "hi", "help"};
+static const char *const locales[] = {nullptr, "LANG=C", "LANG=C.UTF-8", "LANG=xx_YY.UTF-8"};
+static const char *const homes[] = {"\001", "\033[H", "\033[1~", "\033[7~", "\033OH"};
+static const char *const ends[] = {"\005", "\033[F", "\033[4~", "\033[8~", "\033OF"};
+
+// The line being typed, as characters, and the cursor among them.
+struct Line {
+  std::vector<std::string> chars;
+  size_t at = 0;
+  std::string text() const {
+    std::string s;
+    for (const auto &c : chars) s += c;
+    return s;
+  }
+};
+
+class Talk {
+ public:
+  explicit Talk(unsigned seed) : rng(seed) {}
+  ~Talk() {
+    if (testing::Test::HasFailure()) std::fprintf(stderr, "soak: what was done: %s\n", done.c_str());
+  }
+
+  void run() {
+    const char *loc = locales[pick(4)];
+    Terminal t({"/t"}, pick(2) ? "xterm-256color" : "xterm", loc ? Env{loc} : Env{});
+    ASSERT_TRUE(t.prompt());
+    for (int n = 1 + static_cast<int>(pick(4)); n > 0 && !testing::Test::HasFatalFailure(); --n) {
+      step(t);
+      ASSERT_TRUE(t.alive()) << "the program died before its end";
+    }
+    settle(t);
+    ASSERT_TRUE(t.alive()) << "the program died before its end";
+    ending(t);
+    EXPECT_TRUE(t.asfound()) << "the terminal's modes are not as found";
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+    if (getenv("SOAKRAW")) std::ofstream(getenv("SOAKRAW"), std::ios::binary) << t.raw;
+  }
+
+ private:
+  // What was done, to be told with a failure.
+  std::string done;
+  void type(Terminal &t, const std::string &keys) {
+    done += testing::PrintToString(keys) + " ";
+    t.type(keys);
+  }
+  void resize(Terminal &t, int r, int c) {
+    done += "[" + std::to_string(r) + "x" + std::to_string(c) + "] ";
+    t.resize(r, c);
+  }
+
+  size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); }
+
+  // One thing a person does: a line typed and edited, a paste, or something to the window.
+  void step(Terminal &t) {
+    switch (pick(5)) {
+      case 0:
+      case 1:
+        return typeline(t);
+      case 2: {
+        std::string paste;
+        for (size_t k = 1 + pick(3); k > 0; --k) {
+          const char *l = fixed[pick(3)];
+          paste += std::string(l) + "\r";
+          want.push_back(l);
+        }
+        type(t, paste);
+        return;
+      }
+      case 3:
+        return pick(2) ? stopandgo(t) : flow(t);
+      default:
+        return resize(t, 1 + static_cast<int>(pick(40)), 1 + static_cast<int>(pick(160)));
+    }
+  }
+
+  static std::string screen(const Terminal &t) {
+    std::string s = "\nthe screen:\n";
+    for (int r = 0; r < t.height; ++r) s += t.row(r) + "\n";
+    return s;
+  }
+
+  // Waits, at the window's first size, until every line is answered and an empty prompt
+  // stands at the cursor: a person types at a prompt.
+  void settle(Terminal &t) {
+    if (t.height != Terminal::rows || t.width != Terminal::cols) resize(t, Terminal::rows, Terminal::cols);
+    bool ok = t.until([&] { return typed(t.dir.read("trans.txt")) == want && t.row(t.cursor().row) == "YOU:"; });
+    ASSERT_TRUE(ok) << "answered " << testing::PrintToString(typed(t.dir.read("trans.txt"))) << "\nwanted "
+                    << testing::PrintToString(want) << "\nat the cursor " << t.row(t.cursor().row) << screen(t);
+  }
+
+  // A line of random characters with editing keys, a resize or a stop now and then, and
+  // Enter; the line kept follows what the keys do.
+  void typeline(Terminal &t) {
+    settle(t);
+    if (testing::Test::HasFatalFailure()) return;
+    Line l;
+    for (size_t k = 3 + pick(25); k > 0; --k) {
+      type(t, key(l));
+      if (pick(12) == 0) resize(t, 1 + static_cast<int>(pick(30)), 1 + static_cast<int>(pick(120)));
+    }
+    std::string line = l.text();
+    if (line.empty()) line = "z", type(t, "z");
+    type(t, "\r");
+    if (line == "x" || line == "X") return;  // not to be taken for the exit line
+    if (line.back() == '.') line.pop_back();
+    want.push_back(line);
+  }
+
+  std::string key(Line &l) {
+    switch (pick(12)) {
+      case 0:
+        if (l.at > 0) l.chars.erase(l.chars.begin() + static_cast<long>(--l.at));
+        return "\177";
+      case 1:
+        if (l.at < l.chars.size()) {
+          l.chars.erase(l.chars.begin() + static_cast<long>(l.at));
+          return "\033[3~";
+        }
+        return "";
+      case 2:
+        if (l.at > 0) --l.at;
+        return "\033[D";
+      case 3:
+        if (l.at < l.chars.size()) ++l.at;
+        return "\033[C";
+      case 4:
+        l.at = 0;
+        return homes[pick(5)];
+      case 5:
+        l.at = l.chars.size();
+        return ends[pick(5)];
+      default: {
+        std::string g = glyphs[pick(sizeof glyphs / sizeof *glyphs)];
+        l.chars.insert(l.chars.begin() + static_cast<long>(l.at++), g);
+        return g;
+      }
+    }
+  }
+
+  // At a prompt, once every line is answered: a stop throws away what is still unread, and
+  // a paused terminal holds up the answers.
+  void flow(Terminal &t) {
+    settle(t);
+    type(t, "\023\021");  // Ctrl-S, Ctrl-Q
+  }
+
+  void stopandgo(Terminal &t) {
+    settle(t);
+    if (testing::Test::HasFatalFailure()) return;
+    type(t, "\032");
+    ASSERT_TRUE(t.stopped()) << "Ctrl-Z did not stop the program";
+    t.shellsays("\r\n[1]+  Stopped                 palaver\r\n$ fg\r\npalaver\r\n");
+    t.fg();
+    // A person types on once the conversation is back: before that, keys go to the shell's modes.
+    ASSERT_TRUE(t.until([&] { return !(t.modes().c_lflag & ECHO); })) << "the modes were not taken back";
+  }
+
+  // x, Ctrl-D or a fatal signal; each ends the program at once, as it should end.
+  void ending(Terminal &t) {
+    const struct {
+      const char *keys;
+      int sig;
+    } ways[] = {{"x\r", 0}, {"\004", 0}, {"\003", SIGINT}, {"\034", SIGQUIT}, {"", SIGTERM}, {"", SIGHUP}};
+    const auto &w = ways[pick(6)];
+    if (*w.keys)
+      type(t, w.keys);
+    else
+      t.signal(w.sig);
+    int status = t.finish(endwithin);
+    if (status == -1 && getenv("SOAKRAW")) {
+      std::ifstream f("/proc/" + std::to_string(t.job()) + "/stack");
+      std::ifstream g("/proc/" + std::to_string(t.job()) + "/syscall");
+      std::string a, b;
+      std::getline(g, b);
+      std::fprintf(stderr, "icanon %d echo %d syscall %s\n", (int)(t.modes().c_lflag & ICANON), (int)(t.modes().c_lflag & ECHO), b.c_str());
+    }
+    ASSERT_NE(status, -1) << "still there " << endwithin << " s after the ending " << testing::PrintToString(w.keys) << " "
+                          << w.sig;
+    if (w.sig) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == w.sig) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+  }
+
+  // A second is the bound; one more for a machine busy with other tests.
+  static constexpr int endwithin = 2;
+  std::mt19937 rng;
+  std::vector<std::string> want;
+};
+
+static unsigned long fromenv(const char *name, unsigned long otherwise) {
+  const char *v = std::getenv(name);
+  return v && *v ? std::strtoul(v, nullptr, 10) : otherwise;
+}
+
+TEST(Soak, RandomConversationsOnATerminal) {
+  unsigned long count = fromenv("PALAVER_SOAK", 200);
+  unsigned long first = fromenv("PALAVER_SOAK_SEED", std::random_device{}());
+  for (unsigned long i = 0; i < count; ++i) {
+    unsigned seed = static_cast<unsigned>(first + i);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Talk(seed).run();
+    if (testing::Test::HasFailure()) {
+      std::fprintf(stderr, "soak: conversation %lu of %lu failed; again with PALAVER_SOAK=1 PALAVER_SOAK_SEED=%u\n",
+                   i + 1, count, seed);
+      return;
+    }
+  }
+  std::fprintf(stderr, "soak: %lu conversations from seed %lu\n", count, first);
+}
+
+#else
+
+TEST(Soak, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-get install libvterm-dev"; }
+
+#endif  // HAVE_VTERM
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: soak PATH-TO-PALAVER\n");
+    return 2;
+  }
+  program = fs::absolute(argv[1]).string();
+  std::signal(SIGPIPE, SIG_IGN);
+  return RUN_ALL_TESTS();
+}
