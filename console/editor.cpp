@@ -10,7 +10,6 @@
 #include <dlfcn.h>
 #include <langinfo.h>
 #include <histedit.h>
-#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -81,6 +80,7 @@ static void redraw(EditLine *e) {
 static int readchar(EditLine *e, wchar_t *wc) {
   for (;;) {
     if (npend && decode(wc)) return 1;
+    holdwakes();
     if (takeresize()) redraw(e);
     // The editor redraws from where it takes the cursor to be, the start of a blank row;
     // the prompt may already stand there, drawn after the shell's last line.
@@ -88,14 +88,10 @@ static int readchar(EditLine *e, wchar_t *wc) {
       rowfresh();
       ed.set(e, EL_REFRESH);
     }
+    if (!waitin(STDIN_FILENO)) continue;  // a resize or a resumption: drawn first
     ssize_t k = read(STDIN_FILENO, pend + npend, 1);
     if (k == 0) return 0;
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0 && errno == EAGAIN) {
-      pollfd p = {STDIN_FILENO, POLLIN, 0};
-      (void)poll(&p, 1, -1);  // whatever it answers, the read tells
-      continue;
-    }
+    if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (k < 0) return -1;
     ++npend;
   }

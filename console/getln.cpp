@@ -1,7 +1,6 @@
 // The line reader: the one place that meets the end of the input.
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <unistd.h>
 
 #include "console/inner.h"
@@ -45,17 +44,12 @@ static bool editing() {
 // block; after the terminal was handed back and taken again, the prompt's row is shown anew.
 static long plainread() {
   for (;;) {
+    holdwakes();
     if (takeresume()) reshow();
+    if (!waitin(infd)) continue;  // a resumption: shown first
     ssize_t k = read(infd, plainbuf, sizeof plainbuf);
     if (k >= 0) return k;
-    if (errno == EINTR) {
-      continue;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd p = {infd, POLLIN, 0};
-      (void)poll(&p, 1, -1);  // whatever it answers, the read tells
-    } else {
-      return -1;
-    }
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
   }
 }
 

@@ -39,6 +39,12 @@ void termecho();
 // Answer, once each, whether the terminal was resized, or was handed back and taken again.
 bool takeresize();
 bool takeresume();
+// Holds the resize and resumption signals while a reader looks at their flags, so that
+// neither can land unseen between the look and the wait that follows.
+void holdwakes();
+// Waits, with the two signals let through meanwhile, until fd has something to read or an
+// end or error to tell; false when a signal came first. The mask is as before afterwards.
+bool waitin(int fd);
 // Turns a prompt's control sequences into text the editor counts as taking no room.
 size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark);
 

@@ -294,6 +294,33 @@ size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark) {
 }
 
 // Taken and cleared in one step, so that a signal between the two is not lost.
+// The signals whose handlers only raise a flag for the reader, and the mask before they
+// were held.
+static const int wakes[] = {SIGWINCH, SIGCONT};
+static sigset_t beforewakes;
+
+void holdwakes() {
+  sigset_t s;
+  sigemptyset(&s);
+  for (int sig : wakes) sigaddset(&s, sig);
+  sigprocmask(SIG_BLOCK, &s, &beforewakes);
+}
+
+bool waitin(int fd) {
+  // A job in the background waits in the read itself, which stops it until it is brought
+  // back, as a shell expects; there is nothing to draw meanwhile.
+  if (isatty(fd) && tcgetpgrp(fd) != getpgrp()) {
+    sigprocmask(SIG_SETMASK, &beforewakes, nullptr);
+    return true;
+  }
+  pollfd p = {fd, POLLIN, 0};
+  int got = ppoll(&p, 1, nullptr, &beforewakes);  // the held signals come through only here
+  int err = errno;
+  sigprocmask(SIG_SETMASK, &beforewakes, nullptr);
+  errno = err;
+  return got >= 0 || err != EINTR;  // otherwise the read tells what there is
+}
+
 bool takeresize() { return __atomic_exchange_n(&resized, 0, __ATOMIC_SEQ_CST) != 0; }
 bool takeresume() { return __atomic_exchange_n(&resumed, 0, __ATOMIC_SEQ_CST) != 0; }
 
