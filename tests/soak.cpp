@@ -104,11 +104,11 @@ class Talk {
     return s;
   }
 
-  // Waits, at the window's first size, until every line is answered and an empty prompt
-  // stands at the cursor: a person types at a prompt.
+  // Waits, at the window's first size, until every line is answered and the program waits
+  // at the next prompt: a person types at a prompt.
   void settle(Terminal &t) {
     if (t.height != Terminal::rows || t.width != Terminal::cols) resize(t, Terminal::rows, Terminal::cols);
-    bool ok = t.until([&] { return typed(t.dir.read("trans.txt")) == want && t.row(t.cursor().row) == "YOU:"; });
+    bool ok = t.idle([&] { return typed(t.dir.read("trans.txt")) == want; });
     ASSERT_TRUE(ok) << "answered " << testing::PrintToString(typed(t.dir.read("trans.txt"))) << "\nwanted "
                     << testing::PrintToString(want) << "\nat the cursor " << t.row(t.cursor().row) << screen(t);
   }
