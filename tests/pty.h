@@ -139,7 +139,13 @@ class Terminal {
   }
 
   void signal(int sig) { kill(pid, sig); }
-  pid_t job() const { return pid; }
+  // What the program is doing: its system call and its arguments, as the kernel tells.
+  std::string doing() const {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+    std::string s;
+    std::getline(f, s);
+    return "in system call " + s;
+  }
   // Whether the program is still there; its end is left to be reaped by finish.
   bool alive() {
     siginfo_t info{};

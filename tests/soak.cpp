@@ -6,7 +6,6 @@
 // PALAVER_SOAK_SEED the first seed.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,7 +57,6 @@ class Talk {
     ending(t);
     EXPECT_TRUE(t.asfound()) << "the terminal's modes are not as found";
     EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
-    if (getenv("SOAKRAW")) std::ofstream(getenv("SOAKRAW"), std::ios::binary) << t.raw;
   }
 
  private:
@@ -192,14 +190,7 @@ class Talk {
     else
       t.signal(w.sig);
     int status = t.finish(endwithin);
-    if (status == -1 && getenv("SOAKRAW")) {
-      std::ifstream f("/proc/" + std::to_string(t.job()) + "/stack");
-      std::ifstream g("/proc/" + std::to_string(t.job()) + "/syscall");
-      std::string a, b;
-      std::getline(g, b);
-      std::fprintf(stderr, "icanon %d echo %d syscall %s\n", (int)(t.modes().c_lflag & ICANON), (int)(t.modes().c_lflag & ECHO), b.c_str());
-    }
-    ASSERT_NE(status, -1) << "still there " << endwithin << " s after the ending " << testing::PrintToString(w.keys) << " "
+    ASSERT_NE(status, -1) << "still there " << endwithin << " s after the ending " << t.doing() << ", " << testing::PrintToString(w.keys) << " "
                           << w.sig;
     if (w.sig) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == w.sig) << status;
