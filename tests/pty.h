@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -141,7 +142,13 @@ class Terminal {
   }
 
   void signal(int sig) { kill(pid, sig); }
-  pid_t job() const { return pid; }
+  // What the program is doing: its system call and its arguments, as the kernel tells.
+  std::string doing() const {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+    std::string s;
+    std::getline(f, s);
+    return "in system call " + s;
+  }
   // Whether the program is still there; its end is left to be reaped by finish.
   bool alive() {
     siginfo_t info{};
@@ -219,6 +226,25 @@ class Terminal {
     }
     return false;
   }
+  // Reads until ok holds and the program waits to read what is typed, with nothing typed
+  // left unread, as a person waits for the keys to take effect; false if not in time.
+  bool idle(const std::function<bool()> &ok, int seconds = 10) {
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool there = false;
+    while (!there && std::chrono::steady_clock::now() < deadline) {
+      int queued = -1;
+      std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+      long call = -1;
+      std::string fd;
+      there = ok() && ioctl(slave, FIONREAD, &queued) == 0 && queued == 0 && f >> call >> fd && call == SYS_read &&
+              fd == "0x0";
+      if (!there) pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
+    }
+    close(slave);
+    return there;
+  }
+
   // Waits, reading nothing, for the program's end; its wait status, or -1 if not in time.
   int reaped(int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -6,7 +6,6 @@
 // PALAVER_SOAK_SEED the first seed.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,7 +57,6 @@ class Talk {
     ending(t);
     EXPECT_TRUE(t.asfound()) << "the terminal's modes are not as found";
     EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
-    if (getenv("SOAKRAW")) std::ofstream(getenv("SOAKRAW"), std::ios::binary) << t.raw;
   }
 
  private:
@@ -104,11 +102,11 @@ class Talk {
     return s;
   }
 
-  // Waits, at the window's first size, until every line is answered and an empty prompt
-  // stands at the cursor: a person types at a prompt.
+  // Waits, at the window's first size, until every line is answered and the program waits
+  // at the next prompt: a person types at a prompt.
   void settle(Terminal &t) {
     if (t.height != Terminal::rows || t.width != Terminal::cols) resize(t, Terminal::rows, Terminal::cols);
-    bool ok = t.until([&] { return typed(t.dir.read("trans.txt")) == want && t.row(t.cursor().row) == "YOU:"; });
+    bool ok = t.idle([&] { return typed(t.dir.read("trans.txt")) == want; });
     ASSERT_TRUE(ok) << "answered " << testing::PrintToString(typed(t.dir.read("trans.txt"))) << "\nwanted "
                     << testing::PrintToString(want) << "\nat the cursor " << t.row(t.cursor().row) << screen(t);
   }
@@ -192,14 +190,7 @@ class Talk {
     else
       t.signal(w.sig);
     int status = t.finish(endwithin);
-    if (status == -1 && getenv("SOAKRAW")) {
-      std::ifstream f("/proc/" + std::to_string(t.job()) + "/stack");
-      std::ifstream g("/proc/" + std::to_string(t.job()) + "/syscall");
-      std::string a, b;
-      std::getline(g, b);
-      std::fprintf(stderr, "icanon %d echo %d syscall %s\n", (int)(t.modes().c_lflag & ICANON), (int)(t.modes().c_lflag & ECHO), b.c_str());
-    }
-    ASSERT_NE(status, -1) << "still there " << endwithin << " s after the ending " << testing::PrintToString(w.keys) << " "
+    ASSERT_NE(status, -1) << "still there " << endwithin << " s after the ending " << t.doing() << ", " << testing::PrintToString(w.keys) << " "
                           << w.sig;
     if (w.sig) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == w.sig) << status;

@@ -35,6 +35,8 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
        "\033DCOMPUTER:  Hi.\r\033D\r\033D"},
       {"text without LF passes", [] { o("YOU: "); }, "YOU: "},
       {"LFs in a row", [] { o("\n\n"); }, "\033D\033D"},
+      {"up a row", [] { rowup(); }, "\033[A"},
+      {"a fresh row", [] { rowfresh(); }, "\r\033[K"},
   };
   ansi("xterm", nullptr);
   for (const auto &c : cases) {
