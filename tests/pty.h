@@ -237,8 +237,9 @@ class Terminal {
       std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
       long call = -1;
       std::string fd;
-      there = ok() && ioctl(slave, FIONREAD, &queued) == 0 && queued == 0 && f >> call >> fd && call == SYS_read &&
-              fd == "0x0";
+      // In a read of standard input, or in the wait before one (the only wait it polls in).
+      there = ok() && ioctl(slave, FIONREAD, &queued) == 0 && queued == 0 && f >> call >> fd &&
+              ((call == SYS_read && fd == "0x0") || call == SYS_ppoll);
       if (!there) pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
     }
     close(slave);
