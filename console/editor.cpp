@@ -123,7 +123,7 @@ static bool unload() {
 
 // The person's characters as the terminal encodes them; where that is not UTF-8, UTF-8
 // anyway, so that text in it is edited by character, and every other byte is carried.
-static void pickcharset() {
+void pickcharset() {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }

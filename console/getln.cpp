@@ -19,7 +19,7 @@ static size_t inat = 0, inlen = 0;
 static bool seen = false;
 // The input has ended, for good; failed: by a read error that is yet to be answered.
 static bool ended = false, failed = false;
-// The editor: 0 not yet tried, 1 in use, -1 not to be had.
+// The editor: 0 not yet tried, 1 libedit, 2 our own, -1 none to be had.
 static int editor = 0;
 
 void lnopen(int fd) {
@@ -30,14 +30,14 @@ void lnopen(int fd) {
   editor = 0;
 }
 
-// The editor reads the terminal that is standard input, and only that. Without it the
-// terminal shows the typing itself, with its own erasing.
-static bool editing() {
-  if (editor != 0) return editor == 1;
+// An editor reads the terminal that is standard input, and only that: libedit, else our
+// own; without either, the terminal shows the typing itself, with its own erasing.
+static int editing() {
+  if (editor != 0) return editor;
   bool terminal = infd == STDIN_FILENO && ownecho();
-  editor = terminal && edopen() ? 1 : -1;
+  editor = !terminal ? -1 : edopen() ? 1 : keyopen() ? 2 : -1;
   if (terminal && editor == -1) termecho();
-  return editor == 1;
+  return editor;
 }
 
 // One read from the descriptor, waiting through interruptions and a descriptor that would
@@ -57,6 +57,8 @@ static void refill(bool edit, const char *prompt, size_t n) {
   long k;
   if (edit) {
     in = edline(prompt, n, &k);
+  } else if (editing() == 2) {
+    in = keyline(&k);
   } else {
     in = plainbuf;
     k = plainread();
@@ -72,7 +74,7 @@ static void refill(bool edit, const char *prompt, size_t n) {
   }
   inat = 0;
   inlen = static_cast<size_t>(k);
-  seen = edit;
+  seen = edit || editing() == 2;
 }
 
 // How many bytes a UTF-8 character takes, by its first byte; 0 if none begins with it.
@@ -129,7 +131,7 @@ static int taken(char *buf, int n) {
 
 int getln(char *buf) {
   // The editor shows the prompt itself, when the line is still to be typed.
-  bool edit = inat == inlen && !ended && editing();
+  bool edit = inat == inlen && !ended && editing() == 1;
   char prompt[256];
   size_t np = takerow(prompt, sizeof prompt, !edit);
   if (edit) (void)takeresume();  // the editor draws its prompt whole, whenever it was stopped

@@ -36,6 +36,8 @@ bool ownecho();
 void reshow();
 // Hands the echo back to the terminal, when there is no editor to show the typing.
 void termecho();
+// Takes the keys one by one, unechoed, for our own line editor; false if it cannot.
+bool keysraw();
 // Answer, once each, whether the terminal was resized, or was handed back and taken again.
 bool takeresize();
 bool takeresume();
@@ -47,6 +49,16 @@ void holdwakes();
 bool waitin(int fd);
 // Turns a prompt's control sequences into text the editor counts as taking no room.
 size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark);
+
+// Edits in UTF-8: the person's own locale where it is that, C.UTF-8 where it is not.
+void pickcharset();
+
+// Our own line editor, where libedit cannot be had. Starts it; false if it cannot be.
+bool keyopen();
+// Shows the typing as it comes and answers the line with its newline, good until the
+// next line, and its length in len; or null, with len 0 at the end of the input and -1
+// on a read error.
+const char *keyline(long *len);
 
 // The line editor, on a terminal that is standard input and output.
 // Starts it; false if it cannot be had, and the plain reader goes on.

@@ -243,6 +243,16 @@ void ttyclose() {
 
 bool ownecho() { return echoing; }
 
+bool keysraw() {
+  if (!echoing) return false;
+  termios keys;
+  if (tcgetattr(STDIN_FILENO, &keys) != 0) return false;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return tcsetattr(STDIN_FILENO, TCSADRAIN, &keys) == 0;
+}
+
 void termecho() {
   if (!echoing) return;
   termios shows;

@@ -877,7 +877,7 @@ TEST(Screen, AFatalSignalEndsUsWhileTheTerminalTakesNothing) {
   }
 }
 
-TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTyped) {
+TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   // A libedit.so.2 that is no library stands first on the search path.
   Scratch libs;
   std::ofstream(libs.path / "libedit.so.2") << "not a library\n";
@@ -892,10 +892,20 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTyped) {
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(11), "YOU:  hello");
   EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
+  // A character erased whole, bytes and all; then two lines typed ahead, each shown only
+  // after its own prompt.
+  t.type("caf\xc3\xa9\177e\rhelp\rhi\r");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.prompt()) << i;
+  EXPECT_EQ(t.row(11), "YOU:  cafe");
+  EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
+  EXPECT_EQ(t.row(15), "YOU:  help");
+  EXPECT_EQ(t.row(17), "COMPUTER:  To terminate our conversation, enter X.");
+  EXPECT_EQ(t.row(19), "YOU:  hi");
+  EXPECT_EQ(t.row(21), "COMPUTER:  Hello.");
   t.type("x\r");
   EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
   EXPECT_TRUE(t.asfound());
-  EXPECT_EQ(typed(t.dir.read("trans.txt")), std::vector<std::string>{"hello"});
+  EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"hello", "cafe", "help", "hi"}));
 }
 
 #else
