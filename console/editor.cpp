@@ -10,7 +10,6 @@
 #include <dlfcn.h>
 #include <langinfo.h>
 #include <histedit.h>
-#include <string>
 #include <unistd.h>
 
 #include "console/inner.h"
@@ -35,7 +34,7 @@ static EditLine *el = nullptr;
 static HistoryW *lines = nullptr;
 static char promptbuf[512];
 // The line handed back, as the bytes that were typed, and its newline.
-static std::string linebuf;
+static text linebuf;
 
 static char *showprompt(EditLine *) { return promptbuf; }
 
@@ -187,18 +186,22 @@ bool edopen() {
 }
 
 // The line as the bytes that were typed: characters in UTF-8, carried bytes as themselves.
-static void encode(const wchar_t *w, int count) {
-  linebuf.clear();
+// False, with errno set, when there is no room for them.
+static bool encode(const wchar_t *w, int count) {
+  linebuf.len = 0;
   mbstate_t state{};
   char bytes[MB_LEN_MAX];
   for (int i = 0; i < count; ++i) {
+    size_t k = 1;
     if ((w[i] & ~0xff) == carried) {
-      linebuf += static_cast<char>(w[i] & 0xff);
-      continue;
+      bytes[0] = static_cast<char>(w[i] & 0xff);
+    } else {
+      k = std::wcrtomb(bytes, w[i], &state);
+      if (k == static_cast<size_t>(-1)) continue;  // every character the reader made has its bytes
     }
-    size_t k = std::wcrtomb(bytes, w[i], &state);
-    if (k != static_cast<size_t>(-1)) linebuf.append(bytes, k);  // every character the reader made has its bytes
+    if (!add(linebuf, bytes, k)) return false;
   }
+  return true;
 }
 
 // The columns a character takes as the editor draws it: a control as ^X, a character
@@ -249,7 +252,10 @@ const char *edline(const char *prompt, size_t n, long *len) {
     ed.hist(lines, &ev, H_ENTER, line);
   }
   if (fillsrow(shown(promptbuf), line, count)) rowup();
-  encode(line, count);
-  *len = static_cast<long>(linebuf.size());
-  return linebuf.c_str();
+  if (!encode(line, count)) {
+    *len = -1;  // no room for the line: told as a failed read
+    return nullptr;
+  }
+  *len = static_cast<long>(linebuf.len);
+  return linebuf.at;
 }

@@ -50,6 +50,14 @@ bool waitin(int fd);
 // Turns a prompt's control sequences into text the editor counts as taking no room.
 size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark);
 
+// A run of bytes that grows as it must, on malloc alone: the console needs no C++ runtime.
+struct text {
+  char *at = nullptr;
+  size_t len = 0, cap = 0;
+};
+// Appends n bytes, and a NUL after them; false, with errno ENOMEM, if there is no room.
+bool add(text &t, const char *s, size_t n);
+
 // Edits in UTF-8: the person's own locale where it is that, C.UTF-8 where it is not.
 void pickcharset();
 
