@@ -44,8 +44,8 @@ time_t waitsecond(time_t second, timespec (*wall)(), timespec (*steady)(), void 
 // caller's to write; a wait for the next second, if there is one, falls between the two,
 // inside clocks::next.
 struct reply {
-  const char *text = nullptr;  // one of the program's texts, or null: the clock sentence in said
-  char clock[48] = {};
+  const char *text = nullptr;  // one of the program's texts, or null: the clock sentence in clock
+  char clock[48];              // filled only when text is null
   int rule = 0;   // the keyword rule that answered, 1 to 22; 0 for the fallback
   int waits = 0;  // how often the fallback waited for the next second
 };

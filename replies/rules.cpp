@@ -255,24 +255,27 @@ static bool is(const char *s, const char *phrase) {
   return starts(s, phrase) && s[std::strlen(phrase)] == '\0';
 }
 
+// The lists are tried on every line: most of their entries are told apart at the first
+// letter, without a call.
 template <size_t n>
 static bool anyis(const char *s, const char *const (&list)[n]) {
+  int first = fold(*s);
   for (const char *p : list)
-    if (is(s, p)) return true;
+    if (fold(*p) == first && is(s, p)) return true;
   return false;
 }
 
 template <size_t n>
 static bool anystarts(const char *s, const char *const (&list)[n]) {
+  int first = fold(*s);
   for (const char *kw : list)
-    if (starts(s, kw)) return true;
+    if (fold(*kw) == first && starts(s, kw)) return true;
   return false;
 }
 
-// What a rule sees of the turn, and the reply it fills in when it answers.
+// What a rule sees of the turn besides the line, and the reply it fills in when it answers.
 struct turn {
   talkstate &st;
-  const char *s;
   int dia;
   clocks &clk;
   reply &r;
@@ -304,41 +307,41 @@ static bool sayleave(turn &t) {
 bool isq(const char *s) { return *s && s[std::strlen(s) - 1] == '?'; }
 
 // One row per rule, in the order they are tried: the test, then the gate, then the answer.
-static bool (*const table[])(turn &t) = {
-    [](turn &t) { return starts(t.s, "can i ") && isq(t.s) && say(t, canq); },
-    [](turn &t) { return starts(t.s, "let me ") && put(t, "Go on\r\n\r\n"); },
-    [](turn &t) { return isq(t.s) && std::strlen(t.s) < 4 && say(t, shortq); },
-    [](turn &t) { return anyis(t.s, timeq) && clock(t, ask::time); },
-    [](turn &t) { return anyis(t.s, dateq) && clock(t, ask::date); },
-    [](turn &t) { return is(t.s, "help") && put(t, "To terminate our conversation, enter X.\r\n\r\n"); },
-    [](turn &t) { return anyis(t.s, greetings) && put(t, "Hello.\r\n\r\n"); },
-    [](turn &t) { return anystarts(t.s, iamkw) && say(t, iam); },
-    [](turn &t) { return (is(t.s, "no") || starts(t.s, "not ")) && gate(t.st, 4) && say(t, saidno); },
-    [](turn &t) { return anyis(t.s, yeswords) && gate(t.st, 4) && say(t, saidyes); },
-    [](turn &t) { return anyis(t.s, unsurewords) && gate(t.st, 4) && say(t, unsure); },
-    [](turn &t) { return starts(t.s, "because") && gate(t.st, 3) && say(t, cause); },
+static bool (*const table[])(const char *s, turn &t) = {
+    [](const char *s, turn &t) { return starts(s, "can i ") && isq(s) && say(t, canq); },
+    [](const char *s, turn &t) { return starts(s, "let me ") && put(t, "Go on\r\n\r\n"); },
+    [](const char *s, turn &t) { return isq(s) && std::strlen(s) < 4 && say(t, shortq); },
+    [](const char *s, turn &t) { return anyis(s, timeq) && clock(t, ask::time); },
+    [](const char *s, turn &t) { return anyis(s, dateq) && clock(t, ask::date); },
+    [](const char *s, turn &t) { return is(s, "help") && put(t, "To terminate our conversation, enter X.\r\n\r\n"); },
+    [](const char *s, turn &t) { return anyis(s, greetings) && put(t, "Hello.\r\n\r\n"); },
+    [](const char *s, turn &t) { return anystarts(s, iamkw) && say(t, iam); },
+    [](const char *s, turn &t) { return (is(s, "no") || starts(s, "not ")) && gate(t.st, 4) && say(t, saidno); },
+    [](const char *s, turn &t) { return anyis(s, yeswords) && gate(t.st, 4) && say(t, saidyes); },
+    [](const char *s, turn &t) { return anyis(s, unsurewords) && gate(t.st, 4) && say(t, unsure); },
+    [](const char *s, turn &t) { return starts(s, "because") && gate(t.st, 3) && say(t, cause); },
     // "i will " answers at once; only a lower-case "i'll " is gated.
-    [](turn &t) {
-      if (starts(t.s, "i will ")) return say(t, willdo);
-      return std::strncmp(t.s, "i'll ", 5) == 0 && gate(t.st, 2) && say(t, willdo);
+    [](const char *s, turn &t) {
+      if (starts(s, "i will ")) return say(t, willdo);
+      return std::strncmp(s, "i'll ", 5) == 0 && gate(t.st, 2) && say(t, willdo);
     },
-    [](turn &t) { return anystarts(t.s, wontkw) && gate(t.st, 2) && say(t, wont); },
-    [](turn &t) { return anystarts(t.s, dontkw) && gate(t.st, 2) && say(t, dont); },
-    [](turn &t) { return anystarts(t.s, feelkw) && gate(t.st, 2) && say(t, feel); },
-    [](turn &t) { return anystarts(t.s, youkw) && say(t, aboutme); },
-    [](turn &t) { return anystarts(t.s, wantkw) && gate(t.st, 2) && say(t, want); },
-    [](turn &t) { return starts(t.s, "if ") && isq(t.s) && say(t, ifq); },
-    [](turn &t) { return anyis(t.s, saysowords) && say(t, sayso); },
-    [](turn &t) { return anyis(t.s, leavewords) && sayleave(t); },
-    [](turn &t) { return t.s[0] && !t.s[1] && put(t, "I did not understand that.\r\n\r\n"); },
+    [](const char *s, turn &t) { return anystarts(s, wontkw) && gate(t.st, 2) && say(t, wont); },
+    [](const char *s, turn &t) { return anystarts(s, dontkw) && gate(t.st, 2) && say(t, dont); },
+    [](const char *s, turn &t) { return anystarts(s, feelkw) && gate(t.st, 2) && say(t, feel); },
+    [](const char *s, turn &t) { return anystarts(s, youkw) && say(t, aboutme); },
+    [](const char *s, turn &t) { return anystarts(s, wantkw) && gate(t.st, 2) && say(t, want); },
+    [](const char *s, turn &t) { return starts(s, "if ") && isq(s) && say(t, ifq); },
+    [](const char *s, turn &t) { return anyis(s, saysowords) && say(t, sayso); },
+    [](const char *s, turn &t) { return anyis(s, leavewords) && sayleave(t); },
+    [](const char *s, turn &t) { return s[0] && !s[1] && put(t, "I did not understand that.\r\n\r\n"); },
 };
 static constexpr int nrules = sizeof table / sizeof *table;
 static_assert(nrules == 22);
 
 bool rules(talkstate &st, const char *s, int dia, clocks &clk, reply &r) {
-  turn t{st, s, dia, clk, r};
+  turn t{st, dia, clk, r};
   for (int i = 0; i < nrules; ++i) {
-    if (table[i](t)) {
+    if (table[i](s, t)) {
       r.rule = i + 1;
       return true;
     }
