@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Whole-program figures for palaver, each beside a floor program where one makes sense.
 
-Builds a release binary, then measures: start to exit on the input "x"; 10,000 piped lines
-that keyword rules answer, with and without /t; peak resident memory; the time from Enter
+Builds a release binary, then measures: start to exit on the input "x"; 100,000 piped lines
+that keyword rules answer, and 10,000 with /t; peak resident memory; the time from Enter
 to the answer on a pseudo-terminal, with the line editor and without it; and, for answers
 that wait for the clock's next second, how long after that second they come and the CPU
 used while waiting.
@@ -38,12 +38,15 @@ def inputs(work):
     exit_only = os.path.join(work, "x.txt")
     with open(exit_only, "w") as f:
         f.write("x\n")
-    lines = os.path.join(work, "lines.txt")
-    with open(lines, "w") as f:
-        for i in range(10000):
-            f.write(KEYWORD_LINES[i % len(KEYWORD_LINES)] + "\n")
-        f.write("x\n")
-    return exit_only, lines
+    paths = []
+    for n in (10000, 100000):
+        path = os.path.join(work, f"lines{n}.txt")
+        with open(path, "w") as f:
+            for i in range(n):
+                f.write(KEYWORD_LINES[i % len(KEYWORD_LINES)] + "\n")
+            f.write("x\n")
+        paths.append(path)
+    return exit_only, paths[0], paths[1]
 
 
 def timed(commands, work):
@@ -155,20 +158,22 @@ def main():
     work = tempfile.mkdtemp(prefix="palaver-bench-")
     try:
         floor = build(work)
-        exit_only, lines = inputs(work)
+        # The piped lines are many, so that the start-up's own spread is small beside them;
+        # with /t each line costs far more, and fewer do.
+        exit_only, lines, many = inputs(work)
         cmds = [
             f"{PALAVER} < {exit_only} > /dev/null",
             f"{floor} < {exit_only} > /dev/null",
-            f"{PALAVER} < {lines} > /dev/null",
+            f"{PALAVER} < {many} > /dev/null",
             f"{PALAVER} /t < {lines} > /dev/null",
-            f"{floor} < {lines} > /dev/null",
+            f"{floor} < {many} > /dev/null",
         ]
         means, how = timed(cmds, work)
         ms = [m * 1000 for m in means]
         print(f"palaver whole-program figures ({how}; {os.cpu_count()} cores, {os.uname().release})")
         print(f"  start to exit on 'x':        {ms[0]:8.2f} ms   floor {ms[1]:7.2f} ms   ratio {ms[0] / ms[1]:5.2f}")
-        per = [(ms[2] - ms[0]) / 10, (ms[4] - ms[1]) / 10, (ms[3] - ms[0]) / 10]  # us a line
-        print(f"  10,000 keyword lines:        {ms[2]:8.2f} ms   floor {ms[4]:7.2f} ms")
+        per = [(ms[2] - ms[0]) / 100, (ms[4] - ms[1]) / 100, (ms[3] - ms[0]) / 10]  # us a line
+        print(f"  100,000 keyword lines:       {ms[2]:8.2f} ms   floor {ms[4]:7.2f} ms")
         print(f"    per line:                  {per[0]:8.2f} us   floor {per[1]:7.2f} us   ratio {per[0] / per[1]:5.2f}")
         print(f"  10,000 keyword lines, /t:    {ms[3]:8.2f} ms   per line {per[2]:.2f} us, ratio {per[2] / per[1]:.1f}")
         rss = [peak_kib(argv, exit_only, work) for argv in ([PALAVER], [floor])]
