@@ -815,7 +815,6 @@ TEST(Screen, ShrinkingAndWideningTheWindowRedrawsTheLine) {
   }
 }
 
-
 TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {
   Terminal t;
   ASSERT_TRUE(t.prompt());

@@ -205,13 +205,7 @@ class Terminal {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (pump(deadline)) {
     }
-    int status = -1;
-    while (waitpid(shell, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      usleep(10000);
-    }
-    done = true;
-    return status;
+    return reap(deadline);
   }
 
   // Waits, reading nothing, for the program to be held in a write; false if it is not in time.
@@ -247,16 +241,7 @@ class Terminal {
   }
 
   // Waits, reading nothing, for the program's end; its wait status, or -1 if not in time.
-  int reaped(int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = -1;
-    while (waitpid(shell, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      usleep(10000);
-    }
-    done = true;
-    return status;
-  }
+  int reaped(int seconds) { return reap(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); }
   int setmodes(const termios &t) { return tcsetattr(master, TCSANOW, &t); }
 
   // The terminal's modes as the program has them now.
@@ -311,6 +296,16 @@ class Terminal {
     if (prop == VTERM_PROP_CURSORSHAPE) t->shape = val->number;
     if (prop == VTERM_PROP_CURSORBLINK) t->blink = val->boolean;
     return 1;
+  }
+  // The program's wait status once it has gone, or -1 if it is not gone by the deadline.
+  int reap(std::chrono::steady_clock::time_point deadline) {
+    int status = -1;
+    while (waitpid(shell, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      usleep(10000);
+    }
+    done = true;
+    return status;
   }
   // One read into the emulator; false once the program has gone or the time is up.
   bool pump(std::chrono::steady_clock::time_point deadline) {
