@@ -89,10 +89,11 @@ class shown : public clocks {
 };
 
 // Every answer begins with the lead-in, written before the engine is asked.
-static void reply(conversation &c, const char *line, clocks &clk) {
+static void respond(conversation &c, const char *line, clocks &clk) {
   o(leadin);
   shown waiting(clk);
-  o(said(answer(c.engine, line, c.dia, waiting)));
+  reply r = answer(c.engine, line, c.dia, waiting);
+  o(said(r));
 }
 
 int talk(int argc, char **argv, int in, clocks &clk, conversation &c) {
@@ -121,7 +122,7 @@ int talk(int argc, char **argv, int in, clocks &clk, conversation &c) {
       of("\n");
     }
     setfg(green);
-    reply(c, line, clk);
+    respond(c, line, clk);
   }
   finish(c);
   return status;
