@@ -65,11 +65,12 @@ static bool decode(wchar_t *wc) {
   return true;
 }
 
-// The editor shown again from the start of its row at the window's new size. libedit
-// left to itself keeps drawing with the old size, past the end of the new one; it redraws
-// from where it takes the cursor to be, the start of a blank row.
-static void redraw(EditLine *e) {
-  ed.resize(e);
+// The editor shown again from the start of its row, after a resize at the window's new
+// size (libedit left to itself keeps drawing with the old one, past the end of the new).
+// It redraws from where it takes the cursor to be, the start of a blank row; after a
+// resumption the prompt may already stand there, drawn after the shell's last line.
+static void redraw(EditLine *e, bool resized) {
+  if (resized) ed.resize(e);
   rowfresh();
   ed.set(e, EL_REFRESH);
 }
@@ -80,13 +81,8 @@ static int readchar(EditLine *e, wchar_t *wc) {
   for (;;) {
     if (npend && decode(wc)) return 1;
     holdwakes();
-    if (takeresize()) redraw(e);
-    // The editor redraws from where it takes the cursor to be, the start of a blank row;
-    // the prompt may already stand there, drawn after the shell's last line.
-    if (takeresume()) {
-      rowfresh();
-      ed.set(e, EL_REFRESH);
-    }
+    if (takeresize()) redraw(e, true);
+    if (takeresume()) redraw(e, false);
     if (!waitin(STDIN_FILENO)) continue;  // a resize or a resumption: drawn first
     ssize_t k = read(STDIN_FILENO, pend + npend, 1);
     if (k == 0) return 0;

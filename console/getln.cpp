@@ -40,14 +40,12 @@ static int editing() {
   return editor;
 }
 
-// One read from the descriptor, waiting through interruptions and a descriptor that would
-// block; after the terminal was handed back and taken again, the prompt's row is shown anew.
-static long plainread() {
+long readin(int fd, char *buf, size_t cap) {
   for (;;) {
     holdwakes();
     if (takeresume()) reshow();
-    if (!waitin(infd)) continue;  // a resumption: shown first
-    ssize_t k = read(infd, plainbuf, sizeof plainbuf);
+    if (!waitin(fd)) continue;  // a resumption: shown first
+    ssize_t k = read(fd, buf, cap);
     if (k >= 0) return k;
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
   }
@@ -61,7 +59,7 @@ static void refill(bool edit, const char *prompt, size_t n) {
     in = keyline(&k);
   } else {
     in = plainbuf;
-    k = plainread();
+    k = readin(infd, plainbuf, sizeof plainbuf);
   }
   if (k <= 0) {
     ended = true;

@@ -47,6 +47,10 @@ void holdwakes();
 // Waits, with the two signals let through meanwhile, until fd has something to read or an
 // end or error to tell; false when a signal came first. The mask is as before afterwards.
 bool waitin(int fd);
+// One read from fd into buf: waits through interruptions and a descriptor that would
+// block, and after the terminal was handed back and taken again shows the prompt's row
+// anew. Answers the bytes read, 0 at the end, or -1 on an error (in errno).
+long readin(int fd, char *buf, size_t cap);
 // Turns a prompt's control sequences into text the editor counts as taking no room.
 size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark);
 

@@ -44,17 +44,12 @@ bool keyopen() {
 }
 
 // The next key: a byte, or -1 at the end of the input, -2 on a read error (in errno).
-// What the keys have shown goes out before each wait; after a resumption, the row again.
+// What the keys have shown goes out before each wait.
 static int key() {
-  while (aheadat == aheadlen) {
+  if (aheadat == aheadlen) {
     flush();
-    holdwakes();
-    if (takeresume()) reshow();
-    if (!waitin(STDIN_FILENO)) continue;
-    ssize_t k = read(STDIN_FILENO, ahead, sizeof ahead);
-    if (k == 0) return -1;
-    if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (k < 0) return -2;
+    long k = readin(STDIN_FILENO, ahead, sizeof ahead);
+    if (k <= 0) return k == 0 ? -1 : -2;
     aheadat = 0;
     aheadlen = static_cast<size_t>(k);
   }

@@ -232,6 +232,7 @@ void rowfresh() {
   send(rowclear);
   flush();
 }
+
 void setcursor(cursor c) { send(shapes[c == block]); }
 
 void ttyclose() {
@@ -303,7 +304,6 @@ size_t zerowidth(const char *s, size_t n, char *out, size_t cap, char mark) {
   return k;
 }
 
-// Taken and cleared in one step, so that a signal between the two is not lost.
 // The signals whose handlers only raise a flag for the reader, and the mask before they
 // were held.
 static const int wakes[] = {SIGWINCH, SIGCONT};
@@ -331,6 +331,7 @@ bool waitin(int fd) {
   return got >= 0 || err != EINTR;  // otherwise the read tells what there is
 }
 
+// Taken and cleared in one step, so that a signal between the two is not lost.
 bool takeresize() { return __atomic_exchange_n(&resized, 0, __ATOMIC_SEQ_CST) != 0; }
 bool takeresume() { return __atomic_exchange_n(&resumed, 0, __ATOMIC_SEQ_CST) != 0; }
 

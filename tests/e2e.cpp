@@ -475,6 +475,15 @@ TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
   }
 }
 
+// Two general prompts in one second: the second waits for the next second, its lead-in
+// already shown. Answers whether the program got that far.
+static bool intowait(Terminal &t) {
+  t.type("so what\r");
+  if (!t.prompt()) return false;
+  t.type("so what\r");
+  return t.waitfor("COMPUTER:  ");
+}
+
 TEST(Screen, KeysTypedDuringAnAnswerWaitForThePrompt) {
   const struct {
     const char *name, *ahead;
@@ -487,11 +496,7 @@ TEST(Screen, KeysTypedDuringAnAnswerWaitForThePrompt) {
     SCOPED_TRACE(c.name);
     Terminal t({"/t"});
     ASSERT_TRUE(t.prompt());
-    // Two general prompts in one second: the second waits, and the keys come during the wait.
-    t.type("so what\r");
-    ASSERT_TRUE(t.prompt());
-    t.type("so what\r");
-    ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+    ASSERT_TRUE(intowait(t));  // the keys come during the wait
     t.type(c.ahead);
     if (c.ends) {
       int status = t.finish();
@@ -560,11 +565,7 @@ TEST(Screen, PastedLinesEachGetTheirPromptAndAnswer) {
 TEST(Screen, ALineTypedDuringAWaitShowsAfterTheNextPrompt) {
   Terminal t;
   ASSERT_TRUE(t.prompt());
-  // Two general prompts in one second: the second waits for the next second.
-  t.type("so what\r");
-  ASSERT_TRUE(t.prompt());
-  t.type("so what\r");
-  ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+  ASSERT_TRUE(intowait(t));
   t.type("hello\r");
   ASSERT_TRUE(t.prompt());
   ASSERT_TRUE(t.prompt());
@@ -818,11 +819,7 @@ TEST(Screen, ShrinkingAndWideningTheWindowRedrawsTheLine) {
 TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {
   Terminal t;
   ASSERT_TRUE(t.prompt());
-  // Two general prompts in one second: the second waits for the next second.
-  t.type("so what\r");
-  ASSERT_TRUE(t.prompt());
-  t.type("so what\r");
-  ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+  ASSERT_TRUE(intowait(t));
   t.type("\032");  // Ctrl-Z, during the wait
   ASSERT_TRUE(t.stopped());
   t.shellsays("\r\n[1]+  Stopped                 palaver\r\n$ fg\r\npalaver\r\n");
