@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "console/inner.h"
+#include "console/utf8.h"
 
 // The longest input one read takes; the rest of a longer line is the next read's.
 static const int maxln = 254;
@@ -17,6 +18,13 @@ static char plainbuf[4096];
 static const char *in = plainbuf;
 static size_t inat = 0, inlen = 0;
 static bool seen = false;
+// The bytes read and given back: the rest of a character that an input could not hold, or
+// bytes looked at to tell where a character ends. They come before what stands at inat, and
+// are kept here, apart from the buffer the next read fills, so that where an input is cut
+// does not hang on how the reads fell. Last given back, first taken.
+static unsigned char back[8];
+static size_t nback = 0;
+
 // The input has ended, for good; failed: by a read error that is yet to be answered.
 static bool ended = false, failed = false;
 // The editor: 0 not yet tried, 1 libedit, 2 our own, -1 none to be had.
@@ -25,7 +33,7 @@ static int editor = 0;
 void lnopen(int fd) {
   infd = fd;
   in = plainbuf;
-  inat = inlen = 0;
+  inat = inlen = nback = 0;
   seen = ended = failed = false;
   editor = 0;
 }
@@ -75,48 +83,37 @@ static void refill(bool edit, const char *prompt, size_t n) {
   seen = edit || editing() == 2;
 }
 
-// How many bytes a UTF-8 character takes, by its first byte; 0 if none begins with it.
-static size_t utf8len(unsigned char c) {
-  if (c >= 0xc2 && c <= 0xdf) return 2;
-  if (c >= 0xe0 && c <= 0xef) return 3;
-  return c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+static void giveback(const unsigned char *s, size_t n) {
+  while (n > 0) back[nback++] = s[--n];
 }
 
-// Whether b can be byte at (1 to 3) of a character led by lead: no overlong form, no
-// surrogate, nothing past U+10FFFF.
-static bool follows(unsigned char lead, size_t at, unsigned char b) {
-  if (at > 1) return (b & 0xc0) == 0x80;
-  unsigned lo = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
-  unsigned hi = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
-  return b >= lo && b <= hi;
-}
-
-// How many bytes at the end of a full piece begin a UTF-8 character that is cut short
-// there, with nothing in what follows to say it is not one: they go to the next piece.
-// Anything else, ASCII and bytes that are not UTF-8, is cut where it stands.
-static size_t cutback(const unsigned char *p, size_t n, const unsigned char *next, size_t nnext) {
-  size_t k = 1;
-  while (k < 4 && k <= n && (p[n - k] & 0xc0) == 0x80) ++k;
-  if (k > n) return 0;
-  unsigned char lead = p[n - k];
-  size_t len = utf8len(lead);
-  if (len <= k) return 0;
-  for (size_t at = 1; at < len; ++at) {
-    unsigned char b = at < k ? p[n - k + at] : at - k < nnext ? next[at - k] : 0x80;
-    if (!follows(lead, at, b)) return 0;
+// The next byte of the input, a CR dropped wherever it stands; -1 at the end of the input.
+static int nextbyte(bool edit, const char *prompt, size_t n) {
+  for (;;) {
+    if (nback > 0) return back[--nback];
+    if (inat == inlen && !ended) refill(edit, prompt, n);
+    if (inat == inlen) return -1;
+    unsigned char c = static_cast<unsigned char>(in[inat++]);
+    if (c != '\r') return static_cast<int>(c);
   }
-  return k;
 }
 
-// Puts back the start of a character that a full piece would cut in two, if the bytes
-// still stand in what was read (a CR among them keeps the cut where it is).
-static size_t backoff(const char *buf, int n) {
-  auto p = reinterpret_cast<const unsigned char *>(buf);
-  auto next = reinterpret_cast<const unsigned char *>(in + inat);
-  size_t k = cutback(p, static_cast<size_t>(n), next, inlen - inat);
-  if (k == 0 || k > inat || std::memcmp(in + inat - k, buf + n - k, k) != 0) return 0;
-  inat -= k;
-  return k;
+// The next character into ch: a valid UTF-8 one, or one byte that begins none; answers its
+// length, 0 at the end of the input. What follows is waited for until it tells.
+static int nextchar(unsigned char ch[4], bool edit, const char *prompt, size_t np) {
+  int first = nextbyte(edit, prompt, np);
+  if (first < 0) return 0;
+  ch[0] = static_cast<unsigned char>(first);
+  size_t n = 1;
+  int len = 0;
+  while ((len = utf8len(ch, n)) == 0) {
+    int c = nextbyte(edit, prompt, np);
+    if (c < 0) break;
+    ch[n++] = static_cast<unsigned char>(c);
+  }
+  if (len > 0) return len;
+  giveback(ch + 1, n - 1);  // no character: the first byte stands alone, the rest is read again
+  return 1;
 }
 
 // A piece the editor did not show at this prompt is shown now, if the typing is ours to show.
@@ -129,24 +126,30 @@ static int taken(char *buf, int n) {
 
 int getln(char *buf) {
   // The editor shows the prompt itself, when the line is still to be typed.
-  bool edit = inat == inlen && !ended && editing() == 1;
+  bool edit = inat == inlen && nback == 0 && !ended && editing() == 1;
   char prompt[256];
   size_t np = takerow(prompt, sizeof prompt, !edit);
   if (edit) (void)takeresume();  // the editor draws its prompt whole, whenever it was stopped
   int n = 0;
   for (;;) {
-    if (inat == inlen && !ended) refill(edit, prompt, np);
-    if (inat == inlen) break;
-    char c = in[inat++];
-    if (c == eofmark) {
+    unsigned char ch[4];
+    int len = nextchar(ch, edit, prompt, np);
+    if (len == 0) break;
+    if (ch[0] == eofmark) {
       ended = true;
       inat = inlen;
+      nback = 0;
       break;
     }
-    if (c == '\r') continue;
-    if (c == '\n') return taken(buf, n);
-    buf[n++] = c;
-    if (n == maxln) return taken(buf, n - static_cast<int>(backoff(buf, n)));
+    if (ch[0] == '\n') return taken(buf, n);
+    // Cut between characters: one that does not fit begins the next input.
+    if (n + len > maxln) {
+      giveback(ch, static_cast<size_t>(len));
+      return taken(buf, n);
+    }
+    std::memcpy(buf + n, ch, static_cast<size_t>(len));
+    n += len;
+    if (n == maxln) return taken(buf, n);
   }
   if (n > 0) return taken(buf, n);
   buf[0] = '\0';

@@ -1,7 +1,9 @@
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/fixture.h"
@@ -19,6 +21,27 @@ static std::vector<std::string> inputs(const std::string &bytes) {
   EXPECT_EQ(getln(buf), 0);
   EXPECT_EQ(getln(buf), 0);
   close(in);
+  return got;
+}
+
+// Every input the reader yields from these bytes when each read takes size of them: a
+// socket of packets hands over one packet a read, written meanwhile by a thread of its own.
+static std::vector<std::string> inreads(const std::string &bytes, size_t size) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return {"no socket"};
+  std::thread writer([&] {
+    for (size_t at = 0; at < bytes.size(); at += size) {
+      std::string packet = bytes.substr(at, size);
+      if (write(ends[1], packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) break;
+    }
+    close(ends[1]);
+  });
+  std::vector<std::string> got;
+  lnopen(ends[0]);
+  char buf[255];
+  while (getln(buf) == 1) got.emplace_back(buf);
+  writer.join();
+  close(ends[0]);
   return got;
 }
 
@@ -78,4 +101,41 @@ TEST_F(Getln, APieceEndsBetweenUTF8Characters) {
 TEST_F(Getln, ANulByteEndsTheTextButNotTheRead) {
   const std::string bytes("ab\0cd\nef\n", 9);
   EXPECT_EQ(inputs(bytes), (std::vector<std::string>{"ab", "ef"}));
+}
+
+TEST_F(Getln, TheCutIsTheSameWhateverTheReadsSizes) {
+  auto rep = [](const std::string &s, size_t n) {
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string cjk = "\xe6\x97\xa5", four = "\xf0\x9f\x98\x80";
+  // 3,843 bytes of earlier lines put the long line's character across a 4,096-byte read.
+  const std::string earlier = rep("hello\n", 640) + "ab\n";
+  const struct {
+    std::string bytes;
+    std::vector<std::string> want;
+  } parts[] = {
+      {earlier, std::vector<std::string>(640, "hello")},
+      {"", {"ab"}},
+      {std::string(252, 'a') + cjk + "z\n", {std::string(252, 'a'), cjk + "z"}},
+      {std::string(251, 'b') + four + "y\n", {std::string(251, 'b'), four + "y"}},
+      {std::string(253, 'c') + "\xc3(\n", {std::string(253, 'c') + "\xc3", "("}},
+      {std::string(252, 'd') + "\xe6\r\x97\xa5\n", {std::string(252, 'd'), cjk}},
+      {rep("\xc3\xa9", 130) + "\n", {rep("\xc3\xa9", 127), rep("\xc3\xa9", 3)}},
+      {std::string(300, '\xe9') + "\n", {std::string(254, '\xe9'), std::string(46, '\xe9')}},
+      {"cut short \xf0\x9f\x98\n", {"cut short \xf0\x9f\x98"}},
+      {"\xed\xa0\x80 a surrogate\n", {"\xed\xa0\x80 a surrogate"}},
+      {"last\x1a after the end\n", {"last"}},
+  };
+  std::string bytes;
+  std::vector<std::string> want;
+  for (const auto &p : parts) {
+    bytes += p.bytes;
+    want.insert(want.end(), p.want.begin(), p.want.end());
+  }
+  for (size_t size = 1; size <= 4096; ++size) {
+    SCOPED_TRACE("reads of " + std::to_string(size) + " bytes");
+    ASSERT_EQ(inreads(bytes, size), want);
+  }
 }
