@@ -1,0 +1,172 @@
+// Where each key a terminal sends ends. A control sequence runs to its final byte and a
+// string to its terminator, so that no key leaves its tail in the line; an Alt key is a
+// command, never text.
+#include "console/posix/keyseq.h"
+
+#include <cstring>
+
+#include "console/utf8.h"
+
+enum : unsigned char { bel = 7, bs = 8, esc = 27, del = 127 };
+
+static const unsigned char pastein[] = "\033[200~", pasteout[] = "\033[201~";
+static const size_t markerlen = sizeof pastein - 1;
+
+static key make(keykind kind, size_t len, bool pasted = false) { return {kind, len, pasted}; }
+static bool control(unsigned char c) { return c < 0x20 || c == del; }
+static bool finalbyte(unsigned char c) { return c >= 0x40 && c <= 0x7e; }
+static bool parameter(unsigned char c) { return c >= 0x20 && c <= 0x3f; }
+
+// A character, or a byte that begins none.
+static key character(const unsigned char *p, size_t n, bool pasted) {
+  int len = utf8len(p, n);
+  if (len == 0) return make(keykind::more, 0);
+  if (len < 0) return make(keykind::byte, 1, pasted);
+  return make(keykind::text, static_cast<size_t>(len), pasted);
+}
+
+// ESC [, its parameter and intermediate bytes, its final byte. Two forms take a fixed
+// count instead: the X10 mouse report (ESC [ M and three bytes of any value) and the Linux
+// console's F1 to F5 (ESC [ [ and a letter).
+static key csi(keyscan &s, const unsigned char *p, size_t n) {
+  if (n < 3) return make(keykind::more, 0);
+  if (p[2] == 'M') return n < 6 ? make(keykind::more, 0) : make(keykind::seq, 6);
+  if (p[2] == '[') {
+    if (n < 4) return make(keykind::more, 0);
+    return finalbyte(p[3]) ? make(keykind::seq, 4) : make(keykind::junk, 3);
+  }
+  for (size_t i = 2; i < n && i < seqbound; ++i) {
+    if (finalbyte(p[i])) return make(keykind::seq, i + 1);
+    if (!parameter(p[i])) return make(keykind::junk, i);  // cut short: that byte is a key of its own
+  }
+  if (n < seqbound) return make(keykind::more, 0);
+  s.tail = keyscan::csi;
+  return make(keykind::junk, seqbound);
+}
+
+// ESC O, parameter digits as some terminals send with it, and one final byte.
+static key ss3(const unsigned char *p, size_t n) {
+  for (size_t i = 2; i < n && i < seqbound; ++i) {
+    if (finalbyte(p[i])) return make(keykind::seq, i + 1);
+    if (p[i] < 0x30 || p[i] > 0x3f) return make(keykind::junk, i);
+  }
+  return n < seqbound ? make(keykind::more, 0) : make(keykind::junk, seqbound);
+}
+
+// Where a string's bytes from at end: after BEL or ESC \, or before any other control
+// byte, which cuts it short and is a key of its own. 0 while it runs on past n.
+static size_t stringend(const unsigned char *p, size_t n, size_t at, bool *more) {
+  *more = false;
+  for (size_t i = at; i < n; ++i) {
+    if (p[i] == bel) return i + 1;
+    if (p[i] == esc) {
+      if (i + 1 == n) {
+        *more = true;
+        return 0;
+      }
+      return p[i + 1] == '\\' ? i + 2 : i;
+    }
+    if (control(p[i])) return i;
+  }
+  *more = true;
+  return 0;
+}
+
+// OSC and DCS as a terminal sends them: begun as no person types an Alt key, OSC with a
+// number, DCS with a parameter or intermediate byte; otherwise ESC ] and ESC P are Alt keys.
+static key termstring(keyscan &s, const unsigned char *p, size_t n) {
+  if (n < 3) return make(keykind::more, 0);
+  bool osc = p[1] == ']';
+  if (osc ? p[2] < '0' || p[2] > '9' : !parameter(p[2])) return make(keykind::alt, 2);
+  size_t lim = n < strbound ? n : strbound;
+  bool more;
+  size_t end = stringend(p, lim, 2, &more);
+  if (!more) return make(keykind::junk, end);
+  if (n < strbound) return make(keykind::more, 0);
+  s.tail = keyscan::string;
+  return make(keykind::junk, p[lim - 1] == esc ? lim - 1 : lim);  // an ESC there may begin ESC '\'
+
+}
+
+// The rest of a sequence or string that grew past its bound, thrown away as it comes.
+static key tail(keyscan &s, const unsigned char *p, size_t n) {
+  if (s.tail == keyscan::csi) {
+    size_t i = 0;
+    while (i < n && parameter(p[i])) ++i;
+    if (i == n) return make(keykind::junk, n);
+    s.tail = keyscan::none;
+    return make(keykind::junk, finalbyte(p[i]) ? i + 1 : i);
+  }
+  bool more;
+  size_t end = stringend(p, n, 0, &more);
+  if (more) {
+    size_t kept = n > 0 && p[n - 1] == esc ? n - 1 : n;  // an ESC that may begin ESC '\'
+    return make(kept ? keykind::junk : keykind::more, kept);
+  }
+  s.tail = keyscan::none;
+  return make(keykind::junk, end);
+}
+
+// ESC and what follows it.
+static key escape(keyscan &s, const unsigned char *p, size_t n) {
+  if (n < 2) return make(keykind::more, 0);
+  unsigned char b = p[1];
+  if (b == '[') return csi(s, p, n);
+  if (b == 'O') return ss3(p, n);
+  if (b == ']' || b == 'P') return termstring(s, p, n);
+  if (b == esc) {
+    // rxvt's Alt before a cursor key: ESC ESC [ D. Any other ESC before ESC leads nothing.
+    if (n < 3) return make(keykind::more, 0);
+    if (p[2] != '[' && p[2] != 'O') return make(keykind::junk, 1);
+    keyscan inner;
+    key k = p[2] == '[' ? csi(inner, p + 1, n - 1) : ss3(p + 1, n - 1);
+    if (k.kind == keykind::more) return k;
+    return k.kind == keykind::seq ? make(keykind::seq, k.len + 1) : make(keykind::junk, 1);
+  }
+  if (b == del || b == bs) return make(keykind::alt, 2);  // Alt-Backspace
+  if (control(b)) return make(keykind::junk, 1);          // the control byte is a key of its own
+  key c = character(p + 1, n - 1, false);
+  return c.kind == keykind::more ? c : make(keykind::alt, c.len + 1);
+}
+
+// Within a paste every byte is text, up to its end marker. A pasted LF right after a
+// pasted CR is that line's end already. The paste ends without its marker at an ESC,
+// which is no part of what was copied, or once it has run past its bound.
+static key inpaste(keyscan &s, const unsigned char *p, size_t n) {
+  if (p[0] == esc && s.pasted < pastebound) {
+    size_t k = n < markerlen ? n : markerlen;
+    if (std::memcmp(p, pasteout, k) == 0) {
+      if (k < markerlen) return make(keykind::more, 0);
+      s.paste = false;
+      return make(keykind::junk, markerlen);
+    }
+  }
+  if (p[0] == esc || s.pasted >= pastebound) {
+    s.paste = false;
+    return nextkey(s, p, n);
+  }
+  bool lf = p[0] == '\n' && s.aftercr;
+  s.aftercr = p[0] == '\r';
+  if (lf) return make(keykind::junk, 1);
+  key c = character(p, n, true);
+  s.pasted += c.len;
+  return c;
+}
+
+key nextkey(keyscan &s, const unsigned char *p, size_t n) {
+  if (n == 0) return make(keykind::more, 0);
+  if (s.paste) return inpaste(s, p, n);
+  if (s.tail != keyscan::none) return tail(s, p, n);
+  if (p[0] != esc) return character(p, n, false);
+  key k = escape(s, p, n);
+  if (k.kind == keykind::seq && k.len == markerlen) {
+    if (std::memcmp(p, pastein, markerlen) == 0) {
+      s.paste = true;
+      s.pasted = 0;
+      s.aftercr = false;
+      return make(keykind::junk, markerlen);
+    }
+    if (std::memcmp(p, pasteout, markerlen) == 0) return make(keykind::junk, markerlen);
+  }
+  return k;
+}

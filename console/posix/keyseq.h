@@ -1,0 +1,45 @@
+// The keys in what a terminal sends: characters, Alt keys, control sequences and pastes,
+// told apart by the bytes alone, never by the time they take, whatever the reads cut them
+// into. Both line editors read their keys through it.
+#pragma once
+#ifdef PALAVER_IN_REPLIES
+#error "the reply engine writes nothing: it knows no console"
+#endif
+
+#include <cstddef>
+
+// What the bytes at the front of the typed input are.
+enum class keykind : unsigned char {
+  more,  // the start of a key whose other bytes are still to come
+  text,  // a character: a valid UTF-8 one, a control byte among them
+  byte,  // a byte that begins no character, kept as it is
+  alt,   // ESC and then a character or a byte: an Alt key
+  seq,   // a whole control sequence (CSI, SS3, an X10 mouse report), or an Alt key before one
+  junk,  // thrown away: a string the terminal sent, a sequence cut short or grown too long,
+         // a paste's marker, an ESC before a control byte, a pasted LF after its CR
+};
+
+// One key: its kind, its bytes, and whether it came in a paste (only text and bytes do).
+struct key {
+  keykind kind;
+  size_t len;
+  bool pasted;
+};
+
+// What the keys so far say about the next: whether a paste is under way and how long it
+// has run, whether a pasted CR came last (its LF ends the same line), and what an
+// over-long sequence or string still being thrown away is.
+struct keyscan {
+  bool paste = false;
+  size_t pasted = 0;
+  bool aftercr = false;
+  enum : unsigned char { none, csi, string } tail = none;
+};
+
+// How long a sequence, and a string, grow before they are thrown away as they stand, and
+// how long a paste runs when its end marker never comes.
+inline constexpr size_t seqbound = 64, strbound = 512, pastebound = size_t{1} << 20;
+
+// The key at the front of the n bytes at p, the state moved on past it. Never more once n
+// reaches strbound.
+key nextkey(keyscan &s, const unsigned char *p, size_t n);
