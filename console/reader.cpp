@@ -1,78 +1,65 @@
 // The line reader: the one place that meets the end of the input.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "console/inner.h"
+#include "console/platform.h"
 
 // The longest input one read takes; the rest of a longer line is the next read's.
 static const int maxln = 254;
 // The old end-of-file mark: the input ends there, whatever follows it.
 static const char eofmark = 26;
 
-// What has been read and not yet taken: from the descriptor into plainbuf, or the line
-// the editor handed back. seen: the editor has shown what stands at inat.
-static int infd = 0;
-static char plainbuf[4096];
-static const char *in = plainbuf;
-static size_t inat = 0, inlen = 0;
-static bool seen = false;
-// The input has ended, for good; failed: by a read error that is yet to be answered.
-static bool ended = false, failed = false;
-// The editor: 0 not yet tried, 1 libedit, 2 our own, -1 none to be had.
-static int editor = 0;
+// What the source handed over and is not yet taken, from inat on; seen: the editor has
+// shown what stands at inat. ended: the input has ended, for good; failed: by a read
+// error that is yet to be answered.
+static struct reader {
+  const char *in;
+  size_t inat, inlen;
+  bool seen, ended, failed;
+} rd;
+
+void freshreader() { rd = {}; }
 
 void lnopen(int fd) {
-  infd = fd;
-  in = plainbuf;
-  inat = inlen = 0;
-  seen = ended = failed = false;
-  editor = 0;
+  freshreader();
+  srcopen(fd);
 }
 
-// An editor reads the terminal that is standard input, and only that: libedit, else our
-// own; without either, the terminal shows the typing itself, with its own erasing.
-static int editing() {
-  if (editor != 0) return editor;
-  bool terminal = infd == STDIN_FILENO && ownecho();
-  editor = !terminal ? -1 : edopen() ? 1 : keyopen() ? 2 : -1;
-  if (terminal && editor == -1) termecho();
-  return editor;
-}
-
-long readin(int fd, char *buf, size_t cap) {
-  for (;;) {
-    holdwakes();
-    if (takeresume()) reshow();
-    if (!waitin(fd)) continue;  // a resumption: shown first
-    ssize_t k = read(fd, buf, cap);
-    if (k >= 0) return k;
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+bool add(text &t, const char *s, size_t n) {
+  if (n > t.cap - t.len) {
+    size_t cap = t.cap ? t.cap : 256;
+    while (cap - t.len < n) cap *= 2;
+    char *p = static_cast<char *>(std::realloc(t.at, cap + 1));
+    if (!p) {
+      errno = ENOMEM;
+      return false;
+    }
+    t.at = p;
+    t.cap = cap;
   }
+  std::memcpy(t.at + t.len, s, n);
+  t.len += n;
+  t.at[t.len] = '\0';
+  return true;
 }
 
-static void refill(bool edit, const char *prompt, size_t n) {
-  long k;
-  if (edit) {
-    in = edline(prompt, n, &k);
-  } else if (editing() == 2) {
-    in = keyline(&k);
-  } else {
-    in = plainbuf;
-    k = readin(infd, plainbuf, sizeof plainbuf);
-  }
-  if (k <= 0) {
-    ended = true;
-    if (k < 0) {
-      failed = true;
+static void refill(const promptpart *prompt, size_t parts, bool prompted) {
+  piece p = fill(prompt, parts, prompted);
+  if (p.len <= 0) {
+    rd.ended = true;
+    if (p.len < 0) {
+      rd.failed = true;
       tell("read standard input", std::strerror(errno));
     }
-    inat = inlen = 0;
+    rd.inat = rd.inlen = 0;
     return;
   }
-  inat = 0;
-  inlen = static_cast<size_t>(k);
-  seen = edit || editing() == 2;
+  rd.in = p.at;
+  rd.inat = 0;
+  rd.inlen = static_cast<size_t>(p.len);
+  rd.seen = p.shown;
 }
 
 // How many bytes a UTF-8 character takes, by its first byte; 0 if none begins with it.
@@ -112,35 +99,46 @@ static size_t cutback(const unsigned char *p, size_t n, const unsigned char *nex
 // still stand in what was read (a CR among them keeps the cut where it is).
 static size_t backoff(const char *buf, int n) {
   auto p = reinterpret_cast<const unsigned char *>(buf);
-  auto next = reinterpret_cast<const unsigned char *>(in + inat);
-  size_t k = cutback(p, static_cast<size_t>(n), next, inlen - inat);
-  if (k == 0 || k > inat || std::memcmp(in + inat - k, buf + n - k, k) != 0) return 0;
-  inat -= k;
+  auto next = reinterpret_cast<const unsigned char *>(rd.in + rd.inat);
+  size_t k = cutback(p, static_cast<size_t>(n), next, rd.inlen - rd.inat);
+  if (k == 0 || k > rd.inat || std::memcmp(rd.in + rd.inat - k, buf + n - k, k) != 0) return 0;
+  rd.inat -= k;
   return k;
 }
 
 // A piece the editor did not show at this prompt is shown now, if the typing is ours to show.
 static int taken(char *buf, int n) {
   buf[n] = '\0';
-  if (!seen) echo(buf, static_cast<size_t>(n));
-  seen = false;
+  if (!rd.seen) echo(buf, static_cast<size_t>(n));
+  rd.seen = false;
   return 1;
 }
 
-int getln(char *buf) {
-  // The editor shows the prompt itself, when the line is still to be typed.
-  bool edit = inat == inlen && !ended && editing() == 1;
-  char prompt[256];
-  size_t np = takerow(prompt, sizeof prompt, !edit);
-  if (edit) (void)takeresume();  // the editor draws its prompt whole, whenever it was stopped
+// The prompt goes into the transcript as o would have written it, text by text.
+static void record(const promptpart *prompt, size_t parts) {
+  if (!trxon()) return;
+  for (size_t i = 0; i < parts; ++i) of(prompt[i].text);
+}
+
+int getln(char *buf, const promptpart *prompt, size_t parts) {
+  record(prompt, parts);
+  // What was typed ahead answers this prompt without a read: the turn goes out at once.
+  bool prompted = rd.inat < rd.inlen || rd.ended;
+  if (prompted) {
+    showprompt(prompt, parts);
+    flush();
+  }
   int n = 0;
   for (;;) {
-    if (inat == inlen && !ended) refill(edit, prompt, np);
-    if (inat == inlen) break;
-    char c = in[inat++];
+    if (rd.inat == rd.inlen && !rd.ended) {
+      refill(prompt, parts, prompted);
+      prompted = true;
+    }
+    if (rd.inat == rd.inlen) break;
+    char c = rd.in[rd.inat++];
     if (c == eofmark) {
-      ended = true;
-      inat = inlen;
+      rd.ended = true;
+      rd.inat = rd.inlen;
       break;
     }
     if (c == '\r') continue;
@@ -150,7 +148,7 @@ int getln(char *buf) {
   }
   if (n > 0) return taken(buf, n);
   buf[0] = '\0';
-  if (!failed) return 0;
-  failed = false;
+  if (!rd.failed) return 0;
+  rd.failed = false;
   return -1;
 }
