@@ -31,18 +31,14 @@ struct calls {
   decltype(&el_wline) wline;
 };
 
-// The library and the editor; the prompt as it draws it; the line handed back, as the bytes
-// that were typed, and its newline; the keys read and not yet made characters, from at to
-// len; and the stream its drawing goes through, into our queue.
+// The library and the editor; the prompt as it draws it; and the stream its drawing goes
+// through, into our queue. The keys read and not yet made characters are the input's.
 static struct libedit {
   calls ed;
   void *lib;
   EditLine *el;
   HistoryW *lines;
   char prompt[512];
-  text line;
-  unsigned char keys[4096];
-  size_t at, len;
   FILE *out;
 } le;
 
@@ -57,27 +53,27 @@ static const wchar_t carried = 0x10ff00;
 // decide, never the time they take: a lone byte that begins a character shows with the
 // key after it.
 static bool decode(wchar_t *wc) {
-  size_t n = le.len - le.at;
+  size_t n = src.len - src.at;
   if (n == 0) return false;
   mbstate_t state{};
-  size_t r = std::mbrtowc(wc, reinterpret_cast<const char *>(le.keys + le.at), n, &state);
+  size_t r = std::mbrtowc(wc, src.buf + src.at, n, &state);
   if (r == static_cast<size_t>(-2) && n < 4) return false;
   size_t used = 1;
   if (r == static_cast<size_t>(-1) || r == static_cast<size_t>(-2)) {
-    *wc = carried | le.keys[le.at];
+    *wc = carried | static_cast<unsigned char>(src.buf[src.at]);
   } else if (r > 1) {
     used = r;
   }
-  le.at += used;
+  src.at += used;
   return true;
 }
 
 // Makes room for the next read: what is begun and not yet a character moves to the start.
 static void compact() {
-  size_t n = le.len - le.at;
-  std::memmove(le.keys, le.keys + le.at, n);
-  le.at = 0;
-  le.len = n;
+  size_t n = src.len - src.at;
+  std::memmove(src.buf, src.buf + src.at, n);
+  src.at = 0;
+  src.len = n;
 }
 
 // The columns a character takes as the editor draws it: a control as ^X, a character
@@ -131,11 +127,11 @@ static int readchar(EditLine *e, wchar_t *wc) {
     if (takeresize()) redraw(e, true);
     if (takeresume()) redraw(e, false);
     compact();
-    long k = keyread(STDIN_FILENO, reinterpret_cast<char *>(le.keys + le.len), sizeof le.keys - le.len);
+    long k = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len);
     if (k == woken) continue;
     if (k == 0) return 0;
     if (k < 0) return -1;
-    le.len += static_cast<size_t>(k);
+    src.len += static_cast<size_t>(k);
   }
 }
 
@@ -249,7 +245,7 @@ bool edopen() {
 // The line as the bytes that were typed: characters in UTF-8, carried bytes as themselves.
 // False, with errno set, when there is no room for them.
 static bool encode(const wchar_t *w, int count) {
-  le.line.len = 0;
+  src.line.len = 0;
   mbstate_t state{};
   char bytes[MB_LEN_MAX];
   for (int i = 0; i < count; ++i) {
@@ -260,7 +256,7 @@ static bool encode(const wchar_t *w, int count) {
       k = std::wcrtomb(bytes, w[i], &state);
       if (k == static_cast<size_t>(-1)) continue;  // every character the reader made has its bytes
     }
-    if (!add(le.line, bytes, k)) return false;
+    if (!add(src.line, bytes, k)) return false;
   }
   return true;
 }
@@ -296,6 +292,6 @@ piece edline(const promptpart *prompt, size_t parts) {
   }
   if (fillsrow(shown(le.prompt), line, count)) rowup();
   if (!encode(line, count)) return {nullptr, -1, true};  // no room for the line: told as a failed read
-  recordline(prompt, parts, le.line.at, le.line.len - 1);
-  return {le.line.at, static_cast<long>(le.line.len), true};
+  recordline(prompt, parts, src.line.at, src.line.len - 1);
+  return {src.line.at, static_cast<long>(src.line.len), true};
 }

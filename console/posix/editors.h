@@ -4,7 +4,24 @@
 #error "the console's inner workings are the console's own: see console/console.h"
 #endif
 
+#include "console/inner.h"
 #include "console/platform.h"
+
+// The way lines are read, chosen at the first line: an editor reads the terminal that is
+// standard input, and only that; without either editor the terminal shows the typing itself.
+enum class how { undecided, plain, libedit, keys };
+
+// The conversation's input: how it is read, from where, the bytes read and not yet taken
+// (a plain read's whole piece, or the keys typed ahead of an editor), and the line an
+// editor hands back, as the bytes that were typed, and its newline.
+struct input {
+  how kind;
+  int fd;
+  char buf[4096];
+  size_t at, len;
+  text line;
+};
+extern input src;
 
 // Edits in UTF-8: the person's own locale where it is that, C.UTF-8 where it is not.
 void pickcharset();

@@ -13,18 +13,11 @@
 
 enum : unsigned char { eot = 4, bs = 8, kill = 21, werase = 23, del = 127 };
 
-// The line being typed, and the keys read but not yet taken: those typed ahead.
-static struct keys {
-  text line;
-  char ahead[4096];
-  size_t at, len;
-} ks;
-
 bool keyopen() {
   if (!keysraw()) return false;
   pickcharset();  // for the width of what is erased
-  ks.line.len = 0;
-  ks.at = ks.len = 0;
+  src.line.len = 0;
+  src.at = src.len = 0;
   return true;
 }
 
@@ -33,15 +26,15 @@ bool keyopen() {
 static size_t columns(size_t at) {
   size_t cols = 0;
   mbstate_t state{};
-  while (at < ks.line.len) {
-    unsigned char c = static_cast<unsigned char>(ks.line.at[at]);
+  while (at < src.line.len) {
+    unsigned char c = static_cast<unsigned char>(src.line.at[at]);
     if (c < 32 || c == del) {
       cols += 2;
       ++at;
       continue;
     }
     wchar_t w;
-    size_t k = std::mbrtowc(&w, ks.line.at + at, ks.line.len - at, &state);
+    size_t k = std::mbrtowc(&w, src.line.at + at, src.line.len - at, &state);
     if (k == 0 || k > MB_LEN_MAX) {
       state = {};
       cols += 1;
@@ -57,13 +50,13 @@ static size_t columns(size_t at) {
 
 // Shows the line's bytes from at on as the terminal would have echoed them.
 static void showfrom(size_t at) {
-  for (; at < ks.line.len; ++at) {
-    unsigned char c = static_cast<unsigned char>(ks.line.at[at]);
+  for (; at < src.line.len; ++at) {
+    unsigned char c = static_cast<unsigned char>(src.line.at[at]);
     if (c < 32 || c == del) {
       char shown[2] = {'^', static_cast<char>(c ^ 64)};
       queue(shown, 2);
     } else {
-      queue(ks.line.at + at, 1);
+      queue(src.line.at + at, 1);
     }
   }
 }
@@ -87,30 +80,30 @@ static void redraw(const promptpart *prompt, size_t parts) {
 // The next key: a byte, or -1 at the end of the input, -2 on a read error (in errno).
 // What the keys have shown goes out before each wait.
 static int key(const promptpart *prompt, size_t parts) {
-  while (ks.at == ks.len) {
+  while (src.at == src.len) {
     if (takeresize()) redraw(prompt, parts);
     if (takeresume()) reshow();
-    long k = keyread(STDIN_FILENO, ks.ahead, sizeof ks.ahead);
+    long k = keyread(STDIN_FILENO, src.buf, sizeof src.buf);
     if (k == woken) continue;
     if (k <= 0) return k == 0 ? -1 : -2;
-    ks.at = 0;
-    ks.len = static_cast<size_t>(k);
+    src.at = 0;
+    src.len = static_cast<size_t>(k);
   }
-  return static_cast<unsigned char>(ks.ahead[ks.at++]);
+  return static_cast<unsigned char>(src.buf[src.at++]);
 }
 
 // Takes the line back to its first n bytes, on the screen too.
 static void cut(size_t n) {
   for (size_t cols = columns(n); cols > 0; --cols) queue("\b \b", 3);
-  ks.line.len = n;
+  src.line.len = n;
 }
 
-static unsigned char byte(size_t at) { return static_cast<unsigned char>(ks.line.at[at]); }
+static unsigned char byte(size_t at) { return static_cast<unsigned char>(src.line.at[at]); }
 
 // Where the character before the line's end begins: a byte that is no part of one is a
 // character of its own.
 static size_t lastchar() {
-  size_t n = ks.line.len;
+  size_t n = src.line.len;
   if (n == 0) return 0;
   size_t at = n - 1;
   while (at > 0 && n - at < 4 && (byte(at) & 0xc0) == 0x80) --at;
@@ -119,9 +112,9 @@ static size_t lastchar() {
 
 // Where the word before the line's end begins, the blanks after it included.
 static size_t lastword() {
-  size_t at = ks.line.len;
-  while (at > 0 && ks.line.at[at - 1] == ' ') --at;
-  while (at > 0 && ks.line.at[at - 1] != ' ') --at;
+  size_t at = src.line.len;
+  while (at > 0 && src.line.at[at - 1] == ' ') --at;
+  while (at > 0 && src.line.at[at - 1] != ' ') --at;
   return at;
 }
 
@@ -129,8 +122,8 @@ static size_t lastword() {
 // there is no room for it.
 static bool keep(unsigned char c) {
   char k = static_cast<char>(c);
-  if (!add(ks.line, &k, 1)) return false;
-  showfrom(ks.line.len - 1);
+  if (!add(src.line, &k, 1)) return false;
+  showfrom(src.line.len - 1);
   return true;
 }
 
@@ -142,7 +135,7 @@ static piece none(long why) {
 }
 
 piece keyline(const promptpart *prompt, size_t parts, bool draw) {
-  ks.line.len = 0;
+  src.line.len = 0;
   linebegin();
   if (draw) drawprompt(prompt, parts);
   for (;;) {
@@ -150,7 +143,7 @@ piece keyline(const promptpart *prompt, size_t parts, bool draw) {
     if (c < 0) return none(c == -1 ? 0 : -1);
     if (c == '\r' || c == '\n') break;
     if (c == eot) {
-      if (ks.line.len == 0) return none(0);
+      if (src.line.len == 0) return none(0);
       continue;  // as the terminal's own: the end only on an empty line
     }
     if (c == del || c == bs) {
@@ -165,7 +158,7 @@ piece keyline(const promptpart *prompt, size_t parts, bool draw) {
   }
   lineend();
   queue("\r\n", 2, true);
-  recordline(prompt, draw ? parts : 0, ks.line.at, ks.line.len);  // a prompt shown before is recorded
-  if (!add(ks.line, "\n", 1)) return none(-1);
-  return {ks.line.at, static_cast<long>(ks.line.len), true};
+  recordline(prompt, draw ? parts : 0, src.line.at, src.line.len);  // a prompt shown before is recorded
+  if (!add(src.line, "\n", 1)) return none(-1);
+  return {src.line.at, static_cast<long>(src.line.len), true};
 }

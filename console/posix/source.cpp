@@ -5,20 +5,12 @@
 #include "console/posix/editors.h"
 #include "console/posix/terminal.h"
 
-// The way lines are read, chosen at the first line: an editor reads the terminal that is
-// standard input, and only that; without either editor the terminal shows the typing itself.
-enum class how { undecided, plain, libedit, keys };
-
-// The conversation's input, and what one plain read took from it.
-static struct input {
-  how kind;
-  int fd;
-  char buf[4096];
-} src;
+input src;
 
 void srcopen(int fd) {
   src.kind = how::undecided;
   src.fd = fd;
+  src.at = src.len = 0;
 }
 
 static how kind() {
