@@ -16,10 +16,11 @@ static std::vector<std::string> inputs(const std::string &bytes) {
   int in = streamof(bytes);
   lnopen(in);
   char buf[255];
-  while (getln(buf) == 1) got.emplace_back(buf);
+  const promptpart none[] = {{0, ""}};
+  while (getln(buf, none) == 1) got.emplace_back(buf);
   // Once ended, it stays ended.
-  EXPECT_EQ(getln(buf), 0);
-  EXPECT_EQ(getln(buf), 0);
+  EXPECT_EQ(getln(buf, none), 0);
+  EXPECT_EQ(getln(buf, none), 0);
   close(in);
   return got;
 }
@@ -39,7 +40,8 @@ static std::vector<std::string> inreads(const std::string &bytes, size_t size) {
   std::vector<std::string> got;
   lnopen(ends[0]);
   char buf[255];
-  while (getln(buf) == 1) got.emplace_back(buf);
+  const promptpart none[] = {{0, ""}};
+  while (getln(buf, none) == 1) got.emplace_back(buf);
   writer.join();
   close(ends[0]);
   return got;
