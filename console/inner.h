@@ -33,3 +33,21 @@ bool add(text &t, const char *s, size_t n);
 
 // A fresh reader, reading nothing yet.
 void freshreader();
+
+// The longest input one read takes; the rest of a longer line is the next read's.
+inline constexpr int maxln = 254;
+// A line's inputs as the reader cuts them, at most maxln bytes each and between
+// characters: the inputs begun, and the bytes of the last.
+struct cutcount {
+  size_t inputs = 0, bytes = 0;
+};
+// Counts in a character of len bytes; answers whether it begins an input.
+inline bool counted(cutcount &c, size_t len) {
+  bool begins = c.inputs == 0 || c.bytes + len > static_cast<size_t>(maxln);
+  if (begins) {
+    ++c.inputs;
+    c.bytes = 0;
+  }
+  c.bytes += len;
+  return begins;
+}

@@ -18,11 +18,13 @@ void freshtranscript();
 
 // What the reader's source hands it: at most len bytes of input at at, good until the next
 // piece; len 0 at the end of the input, -1 on a read error (in errno). shown: the bytes are
-// on the screen already, as a line editor showed them.
+// on the screen already, as a line editor showed them. cut: an input ends where the piece
+// does, as where a line editor handed on a line too long to hold whole.
 struct piece {
   const char *at;
   long len;
   bool shown;
+  bool cut = false;
 };
 // The conversation's input from this descriptor from now on; nothing read yet.
 void srcopen(int fd);

@@ -7,8 +7,6 @@
 #include "console/platform.h"
 #include "console/utf8.h"
 
-// The longest input one read takes; the rest of a longer line is the next read's.
-static const int maxln = 254;
 // The old end-of-file mark: the input ends there, whatever follows it.
 static const char eofmark = 26;
 
@@ -18,11 +16,11 @@ static const char eofmark = 26;
 // character that an input could not hold or bytes looked at to tell where a character
 // ends; they come before what stands at inat, last given back first, and are kept here,
 // apart from the piece the next fill brings, so that where an input is cut does not hang
-// on how the reads fell.
+// on how the reads fell. cut: an input ends once what stands at inat is taken.
 static struct reader {
   const char *in;
   size_t inat, inlen;
-  bool seen, ended, failed;
+  bool seen, ended, failed, cut;
   unsigned char back[8];
   size_t nback;
 } rd;
@@ -67,6 +65,7 @@ static void refill(const promptpart *prompt, size_t parts, bool prompted) {
   rd.inat = 0;
   rd.inlen = static_cast<size_t>(p.len);
   rd.seen = p.shown;
+  rd.cut = p.cut;
 }
 
 static void giveback(const unsigned char *s, size_t n) {
@@ -80,30 +79,38 @@ struct asked {
   bool prompted;
 };
 
-// The next byte of the input, a CR dropped wherever it stands; -1 at the end of the input.
+// What nextbyte and nextchar answer at the end of the input, and where an input must end.
+enum { end = -1, cut = -2 };
+
+// The next byte of the input, a CR dropped wherever it stands; or end, or cut.
 static int nextbyte(asked &a) {
   for (;;) {
     if (rd.nback > 0) return rd.back[--rd.nback];
+    if (rd.inat == rd.inlen && rd.cut) {
+      rd.cut = false;
+      return cut;
+    }
     if (rd.inat == rd.inlen && !rd.ended) {
       refill(a.prompt, a.parts, a.prompted);
       a.prompted = true;
     }
-    if (rd.inat == rd.inlen) return -1;
+    if (rd.inat == rd.inlen) return end;
     unsigned char c = static_cast<unsigned char>(rd.in[rd.inat++]);
     if (c != '\r') return c;
   }
 }
 
 // The next character into ch: a valid UTF-8 one, or one byte that begins none; answers its
-// length, 0 at the end of the input. What follows is waited for until it tells.
+// length, or end, or cut. What follows is waited for until it tells.
 static int nextchar(unsigned char ch[4], asked &a) {
   int first = nextbyte(a);
-  if (first < 0) return 0;
+  if (first < 0) return first;
   ch[0] = static_cast<unsigned char>(first);
   size_t n = 1;
   int len;
   while ((len = utf8len(ch, n)) == 0) {
     int c = nextbyte(a);
+    if (c == cut) rd.cut = true;  // to be met again, after this character
     if (c < 0) break;
     ch[n++] = static_cast<unsigned char>(c);
   }
@@ -138,7 +145,11 @@ int getln(char *buf, const promptpart *prompt, size_t parts) {
   for (;;) {
     unsigned char ch[4];
     int len = nextchar(ch, a);
-    if (len == 0) break;
+    if (len == cut) {
+      if (n > 0) return taken(buf, n);
+      continue;
+    }
+    if (len == end) break;
     if (ch[0] == eofmark) {
       rd.ended = true;
       rd.inat = rd.inlen;

@@ -1,7 +1,7 @@
 // UTF-8 as the console reads it, whatever the locale: where a character ends, what it is.
 #pragma once
-#ifdef PALAVER_IN_REPLIES
-#error "the reply engine writes nothing: it knows no console"
+#ifndef PALAVER_IN_CONSOLE
+#error "the console's inner workings are the console's own: see console/console.h"
 #endif
 
 #include <cstddef>

@@ -403,7 +403,7 @@ TEST(Screen, TheExitLineClearsAndGivesTheTerminalBack) {
   VTermScreenCell bye = t.cell(0, 0);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&bye.fg)) << "\"Bye.\" in the terminal's own colours";
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&bye.bg));
-  EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m"));
+  EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[?2004l\033[0m"));
   EXPECT_TRUE(t.blink) << "the terminal's own cursor is back";
   VTermScreenCell pen = t.leftpen();
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
@@ -764,6 +764,212 @@ TEST(Screen, HomeEndDeleteAndWordMovesInTheirUsualForms) {
       ASSERT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << c.name;
     }
   }
+}
+
+// Lines that begin "let me " are answered at once, with no wait for the clock.
+static const std::string letme = "let me ";
+
+// Types each line after "let me " and Enter, and checks what each prompt's row shows once
+// it is answered; the trans.txt lines are checked by the caller.
+static void sayeach(Terminal &t, const std::vector<std::string> &lines, const std::vector<std::string> &shown) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(testing::PrintToString(lines[i]));
+    t.type(letme + lines[i] + "\r");
+    // The answer first: an editor may draw the prompt again while the line is edited.
+    ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+    ASSERT_TRUE(t.prompt());
+    VTermPos at = t.cursor();
+    std::string row = "YOU:  " + letme + shown[i];
+    EXPECT_EQ(t.row(at.row - 4), row.substr(0, row.find_last_not_of(' ') + 1));
+    EXPECT_EQ(t.row(at.row - 2), "COMPUTER:  Go on");
+  }
+}
+
+// What a key does between typed letters, on each editor: libedit's line, and ours.
+static const struct keyrow {
+  const char *name, *keys, *edited, *own;
+} keytable[] = {
+    {"Insert", "ab\033[2~cd", "abcd", "abcd"},
+    {"PgUp", "ab\033[5~cd", "abcd", "abcd"},
+    {"PgDn", "ab\033[6~cd", "abcd", "abcd"},
+    {"F1, SS3", "ab\033OPcd", "abcd", "abcd"},
+    {"F4, SS3", "ab\033OScd", "abcd", "abcd"},
+    {"F1, the Linux console", "ab\033[[Acd", "abcd", "abcd"},
+    {"F5", "AA\033[15~ZZ", "AAZZ", "AAZZ"},
+    {"F6", "ab\033[17~cd", "abcd", "abcd"},
+    {"F9", "ab\033[20~cd", "abcd", "abcd"},
+    {"F10", "ab\033[21~cd", "abcd", "abcd"},
+    {"F11", "ab\033[23~cd", "abcd", "abcd"},
+    {"F12", "ab\033[24~cd", "abcd", "abcd"},
+    {"Shift-F1", "ab\033[1;2Pcd", "abcd", "abcd"},
+    {"Ctrl-F5", "ab\033[15;5~cd", "abcd", "abcd"},
+    {"Shift-Left", "ab\033[1;2Dcd", "abcd", "abcd"},
+    {"Shift-Right", "ab\033[1;2Ccd", "abcd", "abcd"},
+    {"Shift-Up", "ab\033[1;2Acd", "abcd", "abcd"},
+    {"Ctrl-Down", "ab\033[1;5Bcd", "abcd", "abcd"},
+    {"Ctrl-Shift-Left", "ab\033[1;6Dcd", "abcd", "abcd"},
+    {"Shift-Home", "ab\033[1;2Hcd", "abcd", "abcd"},
+    {"Ctrl-End", "ab\033[1;5Fcd", "abcd", "abcd"},
+    {"rxvt's Shift-Left", "ab\033[dcd", "abcd", "abcd"},
+    {"rxvt's Ctrl-Home", "ab\033[7^cd", "abcd", "abcd"},
+    {"Shift-Delete", "ab\033[3;2~cd", "abcd", "abcd"},
+    {"Ctrl-Delete deletes the word after", "ab cd\033b\033[3;5~", "ab ", "ab cd"},
+    {"an X10 mouse report", "ab\033[M !!cd", "abcd", "abcd"},
+    {"an SGR mouse report", "AA\033[<0;10;5MZZ", "AAZZ", "AAZZ"},
+    {"an SGR mouse release", "ab\033[<0;10;5mcd", "abcd", "abcd"},
+    {"focus in and out", "ab\033[I\033[Ocd", "abcd", "abcd"},
+    {"an OSC string ended by BEL", "ab\033]11;rgb:0000/0000/0000\007cd", "abcd", "abcd"},
+    {"an OSC string ended by ST", "ab\033]10;rgb:ffff/ffff/ffff\033\\cd", "abcd", "abcd"},
+    {"a DCS string", "ab\033P1$r0m\033\\cd", "abcd", "abcd"},
+    {"a paste's end marker alone", "ab\033[201~cd", "abcd", "abcd"},
+    {"Alt-[ and a letter", "ab\033[xcd", "abcd", "abcd"},
+    {"Alt-X", "ab\033xcd", "abcd", "abcd"},
+    {"Alt-Shift-X", "ab\033Xcd", "abcd", "abcd"},
+    {"Alt-P", "ab\033pcd", "abcd", "abcd"},
+    {"Alt-N", "ab\033ncd", "abcd", "abcd"},
+    {"Alt-W", "ab\033wcd", "abcd", "abcd"},
+    {"Alt-5, a count", "ab\0335cd", "abcd", "abcd"},
+    {"Alt-.", "ab\033.cd", "abcd", "abcd"},
+    {"Alt-Ctrl-L", "ab\033\014cd", "abcd", "abcd"},
+    {"Alt and a character", "ab\033\xc3\xa9" "cd", "abcd", "abcd"},
+    {"ESC before Enter", "abcd\033", "abcd", "abcd"},
+    {"Alt-B", "ab cd\033bX", "ab Xcd", "ab cdX"},
+    {"Alt-F", "ab cd\033b\033b\033fX", "abX cd", "ab cdX"},
+    {"Alt-D", "ab cd\033b\033b\033d", " cd", "ab cd"},
+    {"Alt-Backspace", "ab cd\033\177", "ab ", "ab cd"},
+    {"Alt-Backspace as Alt-Ctrl-H", "ab cd\033\010", "ab ", "ab cd"},
+    {"Alt-U", "ab cd\033b\033u", "ab CD", "ab cd"},
+    {"Alt-L", "ab CD\033b\033l", "ab cd", "ab CD"},
+    {"Alt-C", "ab cd\033b\033c", "ab Cd", "ab cd"},
+    {"rxvt's Alt-Left", "ab cd\033\033[DX", "ab Xcd", "ab cdX"},
+    {"Left", "ab\033[Dcd", "acdb", "abcd"},
+    {"Ctrl-X and a letter", "ab\030xcd", "abxcd", "ab\030xcd"},
+    {"Ctrl-R", "ab\022cd", "abcd", "ab\022cd"},
+    {"Ctrl-V", "ab\026\027cd", "cd", "cd"},
+};
+
+TEST(Screen, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
+  NoLibedit none;
+  const struct {
+    const char *name, *term;
+    Env env;
+    bool own;
+  } editors[] = {
+      {"libedit", "xterm-256color", {}, false},
+      {"libedit, whatever TERM says", "vt100", {}, false},
+      {"our own editor", "xterm-256color", {none.env()}, true},
+  };
+  for (const auto &e : editors) {
+    SCOPED_TRACE(e.name);
+    Terminal t({"/t"}, e.term, e.env);
+    ASSERT_TRUE(t.prompt());
+    std::vector<std::string> lines, want, shown;
+    for (const auto &k : keytable) {
+      lines.push_back(k.keys);
+      want.push_back(letme + (e.own ? k.own : k.edited));
+      shown.push_back(asshown(e.own ? k.own : k.edited));
+    }
+    sayeach(t, lines, shown);
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+    for (size_t i = 0; i < std::size(keytable) && i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << keytable[i].name;
+    EXPECT_EQ(got.size(), want.size());
+  }
+}
+
+TEST(Screen, EveryCharacterAndByteReachesTheLineThroughTheEditor) {
+  // The private characters at the top of the code space, which are nobody's carrier, the
+  // C1 controls, and every byte that begins no character, alone.
+  std::vector<std::string> lines;
+  for (char32_t first = 0x10ff00; first <= 0x10ffff; first += 32) {
+    std::string line;
+    for (char32_t c = first; c < first + 32; ++c) {
+      line += static_cast<char>(0xf0 | c >> 18);
+      line += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+      line += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      line += static_cast<char>(0x80 | (c & 0x3f));
+    }
+    lines.push_back(line);
+  }
+  std::string c1;
+  for (int c = 0x80; c < 0xa0; ++c) c1 += std::string("\xc2") + static_cast<char>(c);
+  lines.push_back(c1);
+  std::string alone;
+  for (int b = 0x80; b <= 0xff; ++b) {
+    alone += static_cast<char>(b);
+    alone += ' ';
+    if (alone.size() == 128) lines.push_back(alone), alone.clear();
+  }
+  for (const char *locale : {"LANG=C.UTF-8", "LANG=C"}) {
+    SCOPED_TRACE(locale);
+    Terminal t({"/t"}, "xterm-256color", {locale});
+    ASSERT_TRUE(t.prompt());
+    for (const auto &l : lines) {
+      t.type(letme + l + "\r");
+      ASSERT_TRUE(t.prompt());
+    }
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+    ASSERT_EQ(got.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(got[i], letme + lines[i]) << i;
+  }
+}
+
+TEST(Screen, APasteIsTypedTextEachLineAfterItsPrompt) {
+  const std::string in = "\033[200~", out = "\033[201~";
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    EXPECT_NE(t.raw.find("\033[?2004h"), std::string::npos) << "the paste's markers were asked for";
+    std::vector<std::string> want;
+    // Markers stripped, the letters typed about them kept.
+    t.type(letme + "AA" + in + "pasted one" + out + "ZZ\r");
+    ASSERT_TRUE(t.prompt());
+    want.push_back(letme + "AApasted oneZZ");
+    // Each line break, CR, LF or CR LF, ends a line of its own.
+    t.type(in + letme + "one\r" + letme + "two\n" + letme + "three\r\n" + letme + "four" + out + "\r");
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(t.prompt()) << i;
+    for (const char *w : {"one", "two", "three", "four"}) want.push_back(letme + w);
+    VTermPos at = t.cursor();
+    EXPECT_EQ(t.row(at.row - 4), "YOU:  " + letme + "four");
+    EXPECT_EQ(t.row(at.row - 8), "YOU:  " + letme + "three");
+    // Nothing in it is run as a key: its control bytes stay in the line, shown safely.
+    const std::string controls = "a\001b\025c\027d\177e\033[Df";
+    t.type(in + letme + "a\001b\025c\027d\177e" + out + "\r");
+    ASSERT_TRUE(t.prompt());
+    want.push_back(letme + "a\001b\025c\027d\177e");
+    at = t.cursor();
+    EXPECT_EQ(t.row(at.row - 4), "YOU:  " + letme + "a^Ab^Uc^Wd^?e");
+    // A paste whose end never comes ends at the next key that is no part of it.
+    t.type(in + letme + "x\025y");
+    t.type("\033[DZ\r");
+    ASSERT_TRUE(t.prompt());
+    want.push_back(letme + (own ? "x\025yZ" : "x\025Zy"));
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+    EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[?2004l\033[0m")) << "the terminal's own mode given back";
+  }
+}
+
+TEST(Screen, ThePastesMarkersAreGivenBackWithTheTerminal) {
+  Terminal t;
+  ASSERT_TRUE(t.prompt());
+  t.type("\032");  // Ctrl-Z
+  ASSERT_TRUE(t.stopped());
+  EXPECT_TRUE(t.waitfor("\033[?2004l\033[0 q\033[0m")) << "given up with the terminal";
+  size_t asked = t.raw.size();
+  t.fg();
+  ASSERT_TRUE(t.waitfor("\033[?2004h")) << "asked for again on the way back";
+  EXPECT_GE(t.raw.find("\033[?2004h", asked), asked);
+  t.signal(SIGTERM);
+  int status = t.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(t.raw.ends_with("\033[?2004l\033[0 q\033[0m\033[2J\033[H"));
 }
 
 TEST(Screen, ALineAsWideAsTheWindowGetsOneBlankRow) {

@@ -79,6 +79,32 @@ using Env = std::vector<std::string>;
   _exit(127);
 }
 
+// A libedit.so.2 that is no library, first on the search path of the program given env():
+// palaver then edits the line itself.
+class NoLibedit {
+ public:
+  NoLibedit() { std::ofstream(libs.path / "libedit.so.2") << "not a library\n"; }
+  std::string env() const { return "LD_LIBRARY_PATH=" + libs.path.string(); }
+
+ private:
+  Scratch libs;
+};
+
+// Text as a line editor shows it: each control byte as ^ and a letter.
+inline std::string asshown(const std::string &s) {
+  std::string shown;
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) {
+      shown += '^';
+      shown += static_cast<char>(u ^ 64);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // The lines of a trans.txt that the person typed and that were answered, without their
 // prompt; the exit line is not recorded.
 inline std::vector<std::string> typed(const std::string &trans) {

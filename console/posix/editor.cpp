@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include "console/posix/editors.h"
+#include "console/posix/keyseq.h"
 #include "console/posix/terminal.h"
+#include "console/utf8.h"
 
 // What we use of libedit, looked up by name; the history lives as long as the conversation
 // and no file is ever read or written for it.
@@ -29,10 +31,15 @@ struct calls {
   decltype(&history_wend) hend;
   decltype(&history_w) hist;
   decltype(&el_wline) wline;
+  decltype(&el_winsertstr) insert;
 };
 
 // The library and the editor; the prompt as it draws it; and the stream its drawing goes
 // through, into our queue. The keys read and not yet made characters are the input's.
+// What the editor is handed next is ours too: the
+// characters of a key it knows, in order (hand), the run of text our own command puts in
+// the line at once (run), and a line break that hands on a full line (full, and handedon
+// once the editor took it).
 static struct libedit {
   calls ed;
   void *lib;
@@ -40,32 +47,30 @@ static struct libedit {
   HistoryW *lines;
   char prompt[512];
   FILE *out;
+  wchar_t hand[8];
+  size_t handat, handlen;
+  wchar_t run[lineinputs * maxln + 1];
+  bool full, handedon;
 } le;
 
 static char *drawnprompt(EditLine *) { return le.prompt; }
 
-// A byte that is no part of a UTF-8 character rides through the editor as one of these
-// private characters, one column wide, and leaves it as the byte it was.
-static const wchar_t carried = 0x10ff00;
+// A byte that is no part of a UTF-8 character rides through the editor as a lone low
+// surrogate, which no typed character can be, and leaves it as the byte it was: the same
+// carrier as Python's, drawn by the editor as its number.
+static const wchar_t carrier = 0xdc00;
+static bool carried(wchar_t c) { return c >= carrier + 0x80 && c <= carrier + 0xff; }
 
-// Makes the first character of what is pending, or carries its first byte alone when no
-// character begins there; false while one is begun and not yet finished. Only the bytes
-// decide, never the time they take: a lone byte that begins a character shows with the
-// key after it.
-static bool decode(wchar_t *wc) {
-  size_t n = src.len - src.at;
-  if (n == 0) return false;
-  mbstate_t state{};
-  size_t r = std::mbrtowc(wc, src.buf + src.at, n, &state);
-  if (r == static_cast<size_t>(-2) && n < 4) return false;
-  size_t used = 1;
-  if (r == static_cast<size_t>(-1) || r == static_cast<size_t>(-2)) {
-    *wc = carried | static_cast<unsigned char>(src.buf[src.at]);
-  } else if (r > 1) {
-    used = r;
-  }
-  src.at += used;
-  return true;
+// The editor's character for a key of the typed text: the character, or the carried byte.
+static wchar_t widechar(const unsigned char *p, const key &k) {
+  if (k.kind == keykind::byte) return carrier | p[0];
+  return static_cast<wchar_t>(utf8point(p, static_cast<int>(k.len)));
+}
+
+// The bytes a character of the editor's line stands for.
+static size_t bytesof(wchar_t c) {
+  if (carried(c)) return 1;
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
 // Makes room for the next read: what is begun and not yet a character moves to the start.
@@ -79,8 +84,7 @@ static void compact() {
 // The columns a character takes as the editor draws it: a control as ^X, a character
 // with no width of its own as its \U+ number.
 static int cells(wchar_t c) {
-  if ((c & ~0xff) == carried) return 1;
-  if (c < 32 || c == 127) return 2;
+  if (c < 32 || (c >= 127 && c < 0xa0)) return 2;
   int w = wcwidth(c);
   return w >= 0 ? w : c > 0xffff ? 8 : 7;
 }
@@ -118,14 +122,135 @@ static void redraw(EditLine *e, bool resized) {
   le.ed.set(e, EL_REFRESH);
 }
 
+// The keys the editor knows, in the forms terminals send them, whatever TERM says they
+// send, and what each does; no other sequence and no other Alt key reaches it. Only these
+// Alt keys: the word keys, and those that change a word's case.
+static const char *const keys[][2] = {
+    {"\033[A", "ed-prev-history"},      {"\033OA", "ed-prev-history"},     {"\033[B", "ed-next-history"},
+    {"\033OB", "ed-next-history"},      {"\033[C", "ed-next-char"},        {"\033OC", "ed-next-char"},
+    {"\033[D", "ed-prev-char"},         {"\033OD", "ed-prev-char"},        {"\033[1~", "ed-move-to-beg"},
+    {"\033[7~", "ed-move-to-beg"},      {"\033[H", "ed-move-to-beg"},      {"\033OH", "ed-move-to-beg"},
+    {"\033[4~", "ed-move-to-end"},      {"\033[8~", "ed-move-to-end"},     {"\033[F", "ed-move-to-end"},
+    {"\033OF", "ed-move-to-end"},       {"\033[3~", "ed-delete-next-char"}, {"\033[3;5~", "em-delete-next-word"},
+    {"\033[1;5D", "ed-prev-word"},      {"\033[1;5C", "em-next-word"},     {"\033[5D", "ed-prev-word"},
+    {"\033[5C", "em-next-word"},        {"\033Od", "ed-prev-word"},        {"\033Oc", "em-next-word"},
+    {"\033[1;3D", "ed-prev-word"},      {"\033[1;3C", "em-next-word"},     {"\033\033[D", "ed-prev-word"},
+    {"\033\033[C", "em-next-word"},     {"\033b", "ed-prev-word"},         {"\033B", "ed-prev-word"},
+    {"\033f", "em-next-word"},          {"\033F", "em-next-word"},         {"\033d", "em-delete-next-word"},
+    {"\033D", "em-delete-next-word"},   {"\033\177", "ed-delete-prev-word"}, {"\033\010", "ed-delete-prev-word"},
+    {"\033u", "em-upper-case"},         {"\033U", "em-upper-case"},        {"\033l", "em-lower-case"},
+    {"\033L", "em-lower-case"},         {"\033c", "em-capitol-case"},      {"\033C", "em-capitol-case"},
+};
+
+// The editor's own keys that leave the line or hold up what follows: its command prompt
+// (where vi's mode is one command away), a count, searching the history as typed, a
+// character taken as it stands, and a lead-in that swallows the key after it. None can be
+// typed: the keys above and the control keys below are all that reach the editor; these
+// do nothing even so.
+static const char *const off[] = {"\033x", "\033X", "^R", "^V", "^X", "\0330", "\0331", "\0332", "\0333",
+                                  "\0334", "\0335", "\0336", "\0337", "\0338", "\0339"};
+
+// Control keys that never reach the editor: the four above, and NUL, which is Ctrl-Space
+// and a quoted insert too.
+static bool dropped(unsigned char c) { return c == 0 || c == 18 || c == 22 || c == 24; }
+
+// Our command, bound to a sequence no key sends: puts the run of text in the line at the
+// cursor, as typing it would, in one step.
+static const char insertkey[] = "\033\001";
+static unsigned char inserted(EditLine *e, int) {
+  le.ed.insert(e, le.run);
+  return CC_REFRESH;
+}
+
+// Hands the editor these characters next.
+static void handover(const char *s, size_t n) {
+  if (n > sizeof le.hand / sizeof *le.hand) n = sizeof le.hand / sizeof *le.hand;  // every key known is shorter
+  le.handat = 0;
+  le.handlen = n;
+  for (size_t i = 0; i < n; ++i) le.hand[i] = static_cast<unsigned char>(s[i]);
+}
+
+// The inputs the editor's line takes so far.
+static cutcount linecount(EditLine *e) {
+  cutcount c;
+  const LineInfoW *li = le.ed.wline(e);
+  for (const wchar_t *w = li->buffer; w < li->lastchar; ++w) counted(c, bytesof(*w));
+  return c;
+}
+
+// Whether a key of the typed text goes into a run: a character or a byte, but for the
+// control keys (pasted, only the line breaks, and NUL, which would end the run's text).
+static bool runs(const key &k, const unsigned char *p) {
+  if (k.kind == keykind::byte) return true;
+  if (k.kind != keykind::text) return false;
+  if (k.len > 1 || (p[0] >= 0x20 && p[0] != 0x7f)) return true;
+  return k.pasted && p[0] != '\r' && p[0] != '\n' && p[0] != 0;
+}
+
+// Takes the run of text that stands next in what was read, up to the key after it, and
+// hands the editor our command to put it in the line. Once the line is full its break is
+// handed over instead, and the text waits for the next line.
+static void takerun(EditLine *e) {
+  cutcount c = linecount(e);
+  size_t n = 0;
+  while (n + 1 < sizeof le.run / sizeof *le.run) {
+    auto p = reinterpret_cast<const unsigned char *>(src.buf + src.at);
+    keyscan after = src.keys;
+    key k = nextkey(after, p, src.len - src.at);
+    if (!runs(k, p)) break;
+    if (c.inputs >= lineinputs && c.bytes + k.len > static_cast<size_t>(maxln)) {
+      le.full = true;
+      break;
+    }
+    counted(c, k.len);
+    le.run[n++] = widechar(p, k);
+    src.keys = after;
+    src.at += k.len;
+  }
+  le.run[n] = 0;
+  if (n > 0) handover(insertkey, sizeof insertkey - 1);
+}
+
+// What the next key read makes for the editor: characters handed over, or nothing when it
+// is thrown away; false when it is not all read yet.
+static bool takekey(EditLine *e) {
+  auto p = reinterpret_cast<const unsigned char *>(src.buf + src.at);
+  keyscan after = src.keys;
+  key k = nextkey(after, p, src.len - src.at);
+  if (k.kind == keykind::more) return false;
+  if (runs(k, p)) return takerun(e), true;
+  src.keys = after;
+  src.at += k.len;
+  if (k.kind == keykind::text && k.pasted) {
+    if (p[0] != 0) handover("\r", 1);  // a line break in a paste ends the line, as Enter does
+  } else if (k.kind == keykind::text) {
+    if (!dropped(p[0])) handover(reinterpret_cast<const char *>(p), 1);
+  } else if (k.kind == keykind::alt || k.kind == keykind::seq) {
+    for (const auto &known : keys) {
+      if (std::strlen(known[0]) == k.len && std::memcmp(known[0], p, k.len) == 0) handover(known[0], k.len);
+    }
+  }
+  return true;
+}
+
 // The editor's characters, read by us so that a resize or a resumption redraws instead of
 // ending the line, a descriptor that would block is waited on, and no byte is lost. What
 // one read brings is kept, so that keys typed ahead cost no read of their own.
 static int readchar(EditLine *e, wchar_t *wc) {
   for (;;) {
-    if (decode(wc)) return 1;
+    if (le.handat < le.handlen) {
+      *wc = le.hand[le.handat++];
+      return 1;
+    }
+    if (le.full) {
+      le.full = false;
+      le.handedon = true;
+      *wc = '\n';
+      return 1;
+    }
     if (takeresize()) redraw(e, true);
     if (takeresume()) redraw(e, false);
+    if (src.at < src.len && takekey(e)) continue;
     compact();
     long k = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len);
     if (k == woken) continue;
@@ -143,7 +268,7 @@ static bool find(void *lib, F &f, const char *name) {
 
 static bool load() {
   void *lib = le.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
-  return lib && find(lib, le.ed.init, "el_init_fd") && find(lib, le.ed.wline, "el_wline") && find(lib, le.ed.end, "el_end") && find(lib, le.ed.set, "el_set") && find(lib, le.ed.get, "el_get") &&
+  return lib && find(lib, le.ed.init, "el_init_fd") && find(lib, le.ed.wline, "el_wline") && find(lib, le.ed.insert, "el_winsertstr") && find(lib, le.ed.end, "el_end") && find(lib, le.ed.set, "el_set") && find(lib, le.ed.get, "el_get") &&
          find(lib, le.ed.wset, "el_wset") && find(lib, le.ed.gets, "el_wgets") && find(lib, le.ed.resize, "el_resize") &&
          find(lib, le.ed.hinit, "history_winit") && find(lib, le.ed.hend, "history_wend") && find(lib, le.ed.hist, "history_w");
 }
@@ -168,17 +293,6 @@ void pickcharset() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// Home, End, Delete and a word left or right, in the forms terminals send them, whatever
-// TERM says they send.
-static const char *const keys[][2] = {
-    {"\033[1~", "ed-move-to-beg"},  {"\033[7~", "ed-move-to-beg"},   {"\033[H", "ed-move-to-beg"},
-    {"\033OH", "ed-move-to-beg"},   {"\033[4~", "ed-move-to-end"},   {"\033[8~", "ed-move-to-end"},
-    {"\033[F", "ed-move-to-end"},   {"\033OF", "ed-move-to-end"},    {"\033[3~", "ed-delete-next-char"},
-    {"\033[1;5D", "ed-prev-word"},  {"\033[1;5C", "em-next-word"},   {"\033[5D", "ed-prev-word"},
-    {"\033[5C", "em-next-word"},    {"\033Od", "ed-prev-word"},      {"\033Oc", "em-next-word"},
-    {"\033[1;3D", "ed-prev-word"},  {"\033[1;3C", "em-next-word"},   {"^W", "ed-delete-prev-word"},
-};
-
 static void setup() {
   EditLine *el = le.el;
   HistEventW ev;
@@ -191,8 +305,17 @@ static void setup() {
   // Between lines the terminal stays as we keep it: nothing typed shows until it is read,
   // and keys typed ahead wait as they are, so a Ctrl-D is still a Ctrl-D at the prompt
   // (the terminal's own line editing would turn it into an empty read, and then a NUL).
-  le.ed.set(el, EL_SETTY, "-x", "-echo", "-icanon", nullptr);
+  // A CR stays a CR, while a line is edited and between lines: a pasted CR LF is one line's
+  // end, not two.
+  le.ed.set(el, EL_SETTY, "-x", "-echo", "-icanon", "-icrnl", "-inlcr", "-igncr", nullptr);
+  le.ed.set(el, EL_SETTY, "-d", "-icrnl", "-inlcr", "-igncr", nullptr);
   for (const auto &k : keys) le.ed.set(el, EL_BIND, k[0], k[1], nullptr);
+  for (const char *k : off) le.ed.set(el, EL_BIND, k, "ed-ignore", nullptr);
+  le.ed.set(el, EL_ADDFN, "palaver-insert", "puts typed text in the line", inserted);
+  le.ed.set(el, EL_BIND, insertkey, "palaver-insert", nullptr);
+  src.keys = {};
+  le.handat = le.handlen = 0;
+  le.full = le.handedon = false;
 }
 
 // libedit tells a terminal type it cannot find in its own words, and before the screen's
@@ -246,16 +369,13 @@ bool edopen() {
 // False, with errno set, when there is no room for them.
 static bool encode(const wchar_t *w, int count) {
   src.line.len = 0;
-  mbstate_t state{};
-  char bytes[MB_LEN_MAX];
   for (int i = 0; i < count; ++i) {
+    char bytes[4];
     size_t k = 1;
-    if ((w[i] & ~0xff) == carried) {
+    if (carried(w[i]))
       bytes[0] = static_cast<char>(w[i] & 0xff);
-    } else {
-      k = std::wcrtomb(bytes, w[i], &state);
-      if (k == static_cast<size_t>(-1)) continue;  // every character the reader made has its bytes
-    }
+    else
+      k = static_cast<size_t>(utf8put(static_cast<char32_t>(w[i]), bytes));
     if (!add(src.line, bytes, k)) return false;
   }
   return true;
@@ -280,18 +400,22 @@ piece edline(const promptpart *prompt, size_t parts) {
   linebegin();
   if (takeresume()) reshow();  // stopped during the answer: its row first, then the rest of it
   if (takeresize()) (void)repaint(0);  // a resize during the answer: the window at its new size first
+  le.handedon = false;
   int count = 0;
   const wchar_t *line = le.ed.gets(el, &count);
   int err = errno;
   lineend();
   errno = err;
   if (!line || count <= 0) return {nullptr, count < 0 ? -1 : 0, true};
-  if (count > 1) {
+  // A line handed on because it was full goes on in the next: its break is none of the
+  // person's, and the piece is no line for the history.
+  bool handedon = le.handedon;
+  if (count > 1 && !handedon) {
     HistEventW ev;
     le.ed.hist(le.lines, &ev, H_ENTER, line);
   }
   if (fillsrow(shown(le.prompt), line, count)) rowup();
-  if (!encode(line, count)) return {nullptr, -1, true};  // no room for the line: told as a failed read
-  recordline(prompt, parts, src.line.at, src.line.len - 1);
-  return {src.line.at, static_cast<long>(src.line.len), true};
+  if (!encode(line, handedon ? count - 1 : count)) return {nullptr, -1, true};  // no room: told as a failed read
+  recordline(prompt, parts, src.line.at, handedon ? src.line.len : src.line.len - 1);
+  return {src.line.at, static_cast<long>(src.line.len), true, handedon};
 }

@@ -6,21 +6,32 @@
 
 #include "console/inner.h"
 #include "console/platform.h"
+#include "console/posix/keyseq.h"
 
 // The way lines are read, chosen at the first line: an editor reads the terminal that is
 // standard input, and only that; without either editor the terminal shows the typing itself.
 enum class how { undecided, plain, libedit, keys };
 
 // The conversation's input: how it is read, from where, the bytes read and not yet taken
-// (a plain read's whole piece, or the keys typed ahead of an editor), and the line an
-// editor hands back, as the bytes that were typed, and its newline.
+// (a plain read's whole piece, or the keys typed ahead of an editor), what the keys so far
+// tell about the next (a paste under way, and the like), and the line an editor hands
+// back, as the bytes that were typed, and its newline, with its inputs as the reader will
+// cut them.
 struct input {
   how kind;
   int fd;
   char buf[4096];
   size_t at, len;
+  keyscan keys;
   text line;
+  cutcount cuts;
 };
+
+// A line an editor holds is handed on, and the rest of it goes on in a new line, once it
+// takes this many of the reader's inputs: no person types a line that long, and a paste
+// without a line break is taken in pieces, in time and memory that stay the same however
+// long it runs.
+inline constexpr size_t lineinputs = 16;
 extern input src;
 
 // Edits in UTF-8: the person's own locale where it is that, C.UTF-8 where it is not.

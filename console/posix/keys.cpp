@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include "console/posix/editors.h"
+#include "console/posix/keyseq.h"
 #include "console/posix/terminal.h"
+#include "console/utf8.h"
 
 enum : unsigned char { eot = 4, bs = 8, kill = 21, werase = 23, del = 127 };
 
@@ -18,6 +20,7 @@ bool keyopen() {
   pickcharset();  // for the width of what is erased
   src.line.len = 0;
   src.at = src.len = 0;
+  src.keys = {};
   return true;
 }
 
@@ -77,25 +80,52 @@ static void redraw(const promptpart *prompt, size_t parts) {
   showfrom(0);
 }
 
-// The next key: a byte, or -1 at the end of the input, -2 on a read error (in errno).
-// What the keys have shown goes out before each wait.
-static int key(const promptpart *prompt, size_t parts) {
-  while (src.at == src.len) {
+// The next key, whole, at src.buf + src.at, or false at the end of the input (*why 0) or
+// on a read error (*why -1, errno set). What the keys have shown goes out before each wait.
+static bool nextof(const promptpart *prompt, size_t parts, key *k, long *why) {
+  for (;;) {
+    if (src.at < src.len) {
+      keyscan after = src.keys;
+      *k = nextkey(after, reinterpret_cast<const unsigned char *>(src.buf + src.at), src.len - src.at);
+      if (k->kind != keykind::more) {
+        src.keys = after;
+        return true;
+      }
+    }
     if (takeresize()) redraw(prompt, parts);
     if (takeresume()) reshow();
-    long k = keyread(STDIN_FILENO, src.buf, sizeof src.buf);
-    if (k == woken) continue;
-    if (k <= 0) return k == 0 ? -1 : -2;
+    std::memmove(src.buf, src.buf + src.at, src.len - src.at);  // a key begun stays, at the start
+    src.len -= src.at;
     src.at = 0;
-    src.len = static_cast<size_t>(k);
+    long n = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len);
+    if (n == woken) continue;
+    if (n <= 0) {
+      *why = n == 0 ? 0 : -1;
+      return false;
+    }
+    src.len += static_cast<size_t>(n);
   }
-  return static_cast<unsigned char>(src.buf[src.at++]);
 }
+
+// The line's inputs, counted anew from its bytes after an erase.
+static void recount() {
+  src.cuts = {};
+  for (size_t at = 0; at < src.line.len;) {
+    int k = utf8len(reinterpret_cast<const unsigned char *>(src.line.at + at), src.line.len - at);
+    size_t step = k > 0 ? static_cast<size_t>(k) : 1;
+    counted(src.cuts, step);
+    at += step;
+  }
+}
+
+// Whether the line is full before a character of len bytes.
+static bool full(size_t len) { return src.cuts.inputs >= lineinputs && src.cuts.bytes + len > static_cast<size_t>(maxln); }
 
 // Takes the line back to its first n bytes, on the screen too.
 static void cut(size_t n) {
   for (size_t cols = columns(n); cols > 0; --cols) queue("\b \b", 3);
   src.line.len = n;
+  recount();
 }
 
 static unsigned char byte(size_t at) { return static_cast<unsigned char>(src.line.at[at]); }
@@ -118,12 +148,12 @@ static size_t lastword() {
   return at;
 }
 
-// A key that stands in the line, shown as the terminal would have echoed it. False when
+// Text that stands in the line, shown as the terminal would have echoed it. False when
 // there is no room for it.
-static bool keep(unsigned char c) {
-  char k = static_cast<char>(c);
-  if (!add(src.line, &k, 1)) return false;
-  showfrom(src.line.len - 1);
+static bool keep(const char *s, size_t n) {
+  if (!add(src.line, s, n)) return false;
+  counted(src.cuts, n);
+  showfrom(src.line.len - n);
   return true;
 }
 
@@ -134,31 +164,61 @@ static piece none(long why) {
   return {nullptr, why, true};
 }
 
+// What a typed control key does: false when it ends the line (Enter), and *ended set when
+// it ends the input (Ctrl-D on an empty line); a key of no use here stands in the line.
+static bool control(unsigned char c, bool *ended, bool *kept) {
+  *kept = true;
+  if (c == '\r' || c == '\n') return false;
+  if (c == eot) {
+    *ended = src.line.len == 0;  // as the terminal's own: the end only on an empty line
+    return !*ended;
+  }
+  if (c == del || c == bs) {
+    cut(lastchar());
+  } else if (c == kill) {
+    cut(0);
+  } else if (c == werase) {
+    cut(lastword());
+  } else {
+    char k = static_cast<char>(c);
+    *kept = keep(&k, 1);
+  }
+  return true;
+}
+
 piece keyline(const promptpart *prompt, size_t parts, bool draw) {
   src.line.len = 0;
+  src.cuts = {};
   linebegin();
   if (draw) drawprompt(prompt, parts);
+  bool handedon = false;
   for (;;) {
-    int c = key(prompt, parts);
-    if (c < 0) return none(c == -1 ? 0 : -1);
-    if (c == '\r' || c == '\n') break;
-    if (c == eot) {
-      if (src.line.len == 0) return none(0);
-      continue;  // as the terminal's own: the end only on an empty line
+    key k;
+    long why;
+    if (!nextof(prompt, parts, &k, &why)) return none(why);
+    const char *p = src.buf + src.at;
+    bool text = k.kind == keykind::text || k.kind == keykind::byte;
+    if (text && full(k.len)) {
+      handedon = true;  // the key is the next line's, and stays to be read again
+      break;
     }
-    if (c == del || c == bs) {
-      cut(lastchar());
-    } else if (c == kill) {
-      cut(0);
-    } else if (c == werase) {
-      cut(lastword());
-    } else if (!keep(static_cast<unsigned char>(c))) {
-      return none(-1);
+    src.at += k.len;
+    if (!text) continue;  // sequences and Alt keys do nothing here
+    bool single = k.len == 1 && (static_cast<unsigned char>(p[0]) < 0x20 || p[0] == del);
+    if (k.pasted && (p[0] == '\r' || p[0] == '\n')) break;  // a line break in a paste ends the line
+    if (!single || k.pasted) {
+      if (!keep(p, k.len)) return none(-1);
+      continue;
     }
+    bool ended = false, kept = true;
+    bool goes = control(static_cast<unsigned char>(p[0]), &ended, &kept);
+    if (!kept) return none(-1);
+    if (ended) return none(0);
+    if (!goes) break;
   }
   lineend();
   queue("\r\n", 2, true);
   recordline(prompt, draw ? parts : 0, src.line.at, src.line.len);  // a prompt shown before is recorded
-  if (!add(src.line, "\n", 1)) return none(-1);
-  return {src.line.at, static_cast<long>(src.line.len), true};
+  if (!handedon && !add(src.line, "\n", 1)) return none(-1);
+  return {src.line.at, static_cast<long>(src.line.len), true, handedon};
 }

@@ -7,7 +7,7 @@
 
 #include "console/utf8.h"
 
-enum : unsigned char { bel = 7, bs = 8, esc = 27, del = 127 };
+enum : unsigned char { bel = 7, esc = 27, del = 127 };
 
 static const unsigned char pastein[] = "\033[200~", pasteout[] = "\033[201~";
 static const size_t markerlen = sizeof pastein - 1;
@@ -123,8 +123,7 @@ static key escape(keyscan &s, const unsigned char *p, size_t n) {
     if (k.kind == keykind::more) return k;
     return k.kind == keykind::seq ? make(keykind::seq, k.len + 1) : make(keykind::junk, 1);
   }
-  if (b == del || b == bs) return make(keykind::alt, 2);  // Alt-Backspace
-  if (control(b)) return make(keykind::junk, 1);          // the control byte is a key of its own
+  if (b == '\r' || b == '\n') return make(keykind::junk, 1);  // Enter after ESC is still Enter
   key c = character(p + 1, n - 1, false);
   return c.kind == keykind::more ? c : make(keykind::alt, c.len + 1);
 }

@@ -2,8 +2,8 @@
 // told apart by the bytes alone, never by the time they take, whatever the reads cut them
 // into. Both line editors read their keys through it.
 #pragma once
-#ifdef PALAVER_IN_REPLIES
-#error "the reply engine writes nothing: it knows no console"
+#ifndef PALAVER_IN_CONSOLE
+#error "the console's inner workings are the console's own: see console/console.h"
 #endif
 
 #include <cstddef>
@@ -13,10 +13,10 @@ enum class keykind : unsigned char {
   more,  // the start of a key whose other bytes are still to come
   text,  // a character: a valid UTF-8 one, a control byte among them
   byte,  // a byte that begins no character, kept as it is
-  alt,   // ESC and then a character or a byte: an Alt key
+  alt,   // ESC and then a character, a byte or a control key (Enter aside): an Alt key
   seq,   // a whole control sequence (CSI, SS3, an X10 mouse report), or an Alt key before one
   junk,  // thrown away: a string the terminal sent, a sequence cut short or grown too long,
-         // a paste's marker, an ESC before a control byte, a pasted LF after its CR
+         // a paste's marker, an ESC before ESC or Enter, a pasted LF after its CR
 };
 
 // One key: its kind, its bytes, and whether it came in a paste (only text and bytes do).

@@ -11,6 +11,7 @@ void srcopen(int fd) {
   src.kind = how::undecided;
   src.fd = fd;
   src.at = src.len = 0;
+  src.keys = {};
 }
 
 static how kind() {

@@ -22,6 +22,10 @@ static const char ownback[] = "\033[49m";      // the terminal's own background
 static const char rowback[] = "\033[A";        // up one row, same column
 static const char rowclear[] = "\r\033[K";     // to the row's start, and blank it
 extern const char column[] = "\033[%dG";       // to this column of the row, from 1
+// A paste comes between markers, so that none of it is taken for a key: asked for while we
+// hold a terminal we read the keys of, and given up with it.
+static const char pasteon[] = "\033[?2004h";
+static const char pasteoff[] = "\033[?2004l";
 // The cursor shapes, block then the terminal's own: DECSCUSR, and the Linux console's own
 // cursor sizes, which has no DECSCUSR (its "q" sets the keyboard lights).
 static const char *const xtermshapes[2] = {"\033[0 q", "\033[2 q"};
@@ -41,15 +45,16 @@ static const char *const bgseq[16] = {
 // (written before the handlers are armed, and only read after) and whether we changed them;
 // at a stop, our modes and colours, to take back at resumption (held is touched only by the
 // stop and continue handlers, which mask every signal); the flags for the reader; and stuck,
-// set once a handler's write has waited too long, so that the rest of its writes are dropped.
+// set once a handler's write has waited too long, so that the rest of its writes are dropped;
+// pastes, set while the paste's markers are asked for.
 static struct handlers {
-  volatile sig_atomic_t onterm, colour, tookmodes;
+  volatile sig_atomic_t onterm, colour, tookmodes, pastes;
   const char *const *volatile shapes;
   termios theirs, held;
   volatile sig_atomic_t stopped, resumed, resized;
   volatile sig_atomic_t fgnow, bgnow;
   volatile sig_atomic_t stuck;
-} sig = {0, 0, 0, xtermshapes, {}, {}, 0, 0, 0, -1, -1, 0};
+} sig = {0, 0, 0, 0, xtermshapes, {}, {}, 0, 0, 0, -1, -1, 0};
 
 // The terminal as the reader and the writer see it: whether the typing is ours to show;
 // while a line is read, the signals held and the mask before, and whether we were in the
@@ -115,6 +120,7 @@ static void giveback(bool end) {
   if (!sig.onterm) return;
   (void)tcflow(STDOUT_FILENO, TCOOFF);
   (void)tcflow(STDOUT_FILENO, TCOON);
+  if (sig.pastes) sigsay(pasteoff);
   sigsay(sig.shapes[0]);
   sigsay(plain);
   if (end) sigsay(erase);
@@ -192,6 +198,7 @@ void conopen(writer out, const char *name, const char *nocolor, bool ownecho) {
   sig.shapes = on && std::strncmp(name, "linux", 5) == 0 ? linuxshapes : xtermshapes;
   sig.fgnow = -1;
   sig.bgnow = -1;
+  sig.pastes = 0;
   term.echoing = on && ownecho;
   term.holding = false;
   term.rowlen = 0;
@@ -269,6 +276,8 @@ void rowfresh() {
 void setcursor(cursor c) { send(sig.shapes[c == block]); }
 
 void ttyclose() {
+  if (sig.pastes) queue(pasteoff, sizeof pasteoff - 1);
+  sig.pastes = 0;
   send(plain);
   flush();
   hold(false);
@@ -345,6 +354,7 @@ bool keysraw() {
   termios keys;
   if (tcgetattr(STDIN_FILENO, &keys) != 0) return false;
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);  // a pasted CR LF is one line's end
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
   return tcsetattr(STDIN_FILENO, TCSADRAIN, &keys) == 0;
@@ -357,6 +367,9 @@ void termecho() {
   shows.c_lflag |= sig.theirs.c_lflag & (ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE);
   shows.c_lflag |= ECHO;
   if (tcsetattr(STDIN_FILENO, TCSADRAIN, &shows) == 0) term.echoing = false;
+  // The terminal's own line editing would keep a paste's markers in the line.
+  if (sig.pastes) queue(pasteoff, sizeof pasteoff - 1);
+  sig.pastes = 0;
 }
 
 void linebegin() {
@@ -457,6 +470,7 @@ static void onresume(int k) {
     sig.stopped = 0;
     if (sig.tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &sig.held);
     sigsay(sig.shapes[1]);
+    if (sig.pastes) sigsay(pasteon);
     if (sig.colour && sig.fgnow >= 0) sigsay(fgseq[sig.fgnow]);
     if (sig.colour && sig.bgnow >= 0) sigsay(bgseq[sig.bgnow]);
     sig.resumed = k != 0;
@@ -506,6 +520,10 @@ void ttyopen() {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     sig.tookmodes = tcsetattr(STDIN_FILENO, TCSADRAIN, &quiet) == 0;
     term.echoing = sig.tookmodes;
+  }
+  if (term.echoing) {
+    queue(pasteon, sizeof pasteon - 1);  // not for the window's record: asked for once
+    sig.pastes = 1;
   }
   for (int k : fatal) armunlessignored(k, onfatal);
   for (int k : stops) armunlessignored(k, onstop);
