@@ -1,6 +1,7 @@
-// Seeded random conversations with the real program on a pseudo-terminal: text in several
-// scripts and bytes that are none, editing keys, pastes, resizes, stops and continues,
-// paused output and every way out. Each must keep the program alive until its end, end it
+// Seeded random conversations with the real program on a pseudo-terminal, with libedit or
+// with our own editor: text in several scripts and bytes that are none, editing keys, keys
+// and sequences that do nothing, pastes typed and between their markers, resizes, stops
+// and continues, paused output and every way out. Each must keep the program alive until its end, end it
 // as asked at once, leave the terminal's modes as found and record in trans.txt
 // exactly the lines that were answered. PALAVER_SOAK sets how many conversations run,
 // PALAVER_SOAK_SEED the first seed.
@@ -25,6 +26,20 @@ static const char *const fixed[] = {"hello", "hi", "help"};
 static const char *const locales[] = {nullptr, "LANG=C", "LANG=C.UTF-8", "LANG=xx_YY.UTF-8"};
 static const char *const homes[] = {"\001", "\033[H", "\033[1~", "\033[7~", "\033OH"};
 static const char *const ends[] = {"\005", "\033[F", "\033[4~", "\033[8~", "\033OF"};
+// Keys that leave the line as it is on either editor: sequences neither knows (F-keys,
+// Insert, PgUp, modifiers, mouse and focus reports, the terminal's strings, a stray end of
+// a paste) and Alt keys that do nothing.
+static const char *const nothings[] = {
+    "\033[2~",    "\033[5~",        "\033[6~",     "\033OP",   "\033[15~",           "\033[24~", "\033[1;2D",
+    "\033[1;5A",  "\033[3;2~",      "\033[1;2H",   "\033[[A",  "\033[<0;10;5M",      "\033[M !!", "\033[I",
+    "\033[O",     "\033]11;rgb:0/0/0\007", "\033P1$r0m\033\\", "\033x", "\033X", "\033p", "\0335",
+    "\033[201~",  "\033\033x",     "\033\014",    "\033[a",
+};
+// What a paste may hold besides text: control bytes, which stay in the line as they are.
+static const char *const pastedcontrols[] = {"\001", "\025", "\027", "\177", "\t"};
+// The line breaks a paste may hold.
+static const char *const breaks[] = {"\r", "\n", "\r\n"};
+static const char pastein[] = "\033[200~", pasteout[] = "\033[201~";
 
 // The line being typed, as characters, and the cursor among them.
 struct Line {
@@ -46,7 +61,11 @@ class Talk {
 
   void run() {
     const char *loc = locales[pick(4)];
-    Terminal t({"/t"}, pick(2) ? "xterm-256color" : "xterm", loc ? Env{loc} : Env{});
+    own = pick(4) == 0;
+    Env env;
+    if (loc) env.push_back(loc);
+    if (own) env.push_back(none.env());
+    Terminal t({"/t"}, pick(2) ? "xterm-256color" : "xterm", env);
     ASSERT_TRUE(t.prompt());
     for (int n = 1 + static_cast<int>(pick(4)); n > 0 && !testing::Test::HasFatalFailure(); --n) {
       step(t);
@@ -62,6 +81,10 @@ class Talk {
  private:
   // What was done, to be told with a failure.
   std::string done;
+  // Our own editor rather than libedit: it moves no cursor, and knows no key but the
+  // erasing ones.
+  bool own = false;
+  NoLibedit none;
   void type(Terminal &t, const std::string &keys) {
     done += testing::PrintToString(keys) + " ";
     t.type(keys);
@@ -80,13 +103,15 @@ class Talk {
       case 1:
         return typeline(t);
       case 2: {
-        std::string paste;
+        // As typed, or between the markers a terminal sends them in, with any line break.
+        bool marked = pick(2);
+        std::string paste = marked ? pastein : "";
         for (size_t k = 1 + pick(3); k > 0; --k) {
           const char *l = fixed[pick(3)];
-          paste += std::string(l) + "\r";
+          paste += std::string(l) + (marked ? breaks[pick(3)] : "\r");
           want.push_back(l);
         }
-        type(t, paste);
+        type(t, marked ? paste + pasteout : paste);
         return;
       }
       case 3:
@@ -129,29 +154,44 @@ class Talk {
     want.push_back(line);
   }
 
+  // A key, and what it does to the line: our own editor moves no cursor, and its line
+  // ends where the last key left it.
   std::string key(Line &l) {
-    switch (pick(12)) {
+    switch (pick(14)) {
       case 0:
         if (l.at > 0) l.chars.erase(l.chars.begin() + static_cast<long>(--l.at));
         return "\177";
       case 1:
+        if (own) return nothings[pick(std::size(nothings))];
         if (l.at < l.chars.size()) {
           l.chars.erase(l.chars.begin() + static_cast<long>(l.at));
           return "\033[3~";
         }
         return "";
       case 2:
-        if (l.at > 0) --l.at;
+        if (l.at > 0 && !own) --l.at;
         return "\033[D";
       case 3:
         if (l.at < l.chars.size()) ++l.at;
         return "\033[C";
       case 4:
-        l.at = 0;
-        return homes[pick(5)];
+        if (!own) l.at = 0;
+        return own ? "\033[H" : homes[pick(5)];
       case 5:
         l.at = l.chars.size();
-        return ends[pick(5)];
+        return own ? "\033[F" : ends[pick(5)];
+      case 6:
+        return nothings[pick(std::size(nothings))];
+      case 7: {
+        // A paste at the cursor: text, and control bytes that stay in the line as they are.
+        std::string paste = pastein;
+        for (size_t k = 1 + pick(4); k > 0; --k) {
+          std::string g = pick(4) ? glyphs[pick(std::size(glyphs))] : pastedcontrols[pick(std::size(pastedcontrols))];
+          l.chars.insert(l.chars.begin() + static_cast<long>(l.at++), g);
+          paste += g;
+        }
+        return paste + pasteout;
+      }
       default: {
         std::string g = glyphs[pick(sizeof glyphs / sizeof *glyphs)];
         l.chars.insert(l.chars.begin() + static_cast<long>(l.at++), g);
