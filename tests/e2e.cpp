@@ -937,13 +937,15 @@ TEST(Screen, APasteIsTypedTextEachLineAfterItsPrompt) {
     VTermPos at = t.cursor();
     EXPECT_EQ(t.row(at.row - 4), "YOU:  " + letme + "four");
     EXPECT_EQ(t.row(at.row - 8), "YOU:  " + letme + "three");
-    // Nothing in it is run as a key: its control bytes stay in the line, shown safely.
-    const std::string controls = "a\001b\025c\027d\177e\033[Df";
-    t.type(in + letme + "a\001b\025c\027d\177e" + out + "\r");
+    // Nothing in it is run as a key: its control bytes stay in the line, shown safely,
+    // with a C1 control and a byte that would be one on a terminal that is not UTF-8.
+    const std::string controls = "a\001b\025c\027d\177e\xc2\x9b" "f\x9bg";
+    t.type(in + letme + controls + out + "\r");
+    ASSERT_TRUE(t.waitfor("COMPUTER:  "));
     ASSERT_TRUE(t.prompt());
-    want.push_back(letme + "a\001b\025c\027d\177e");
+    want.push_back(letme + controls);
     at = t.cursor();
-    EXPECT_EQ(t.row(at.row - 4), "YOU:  " + letme + "a^Ab^Uc^Wd^?e");
+    EXPECT_EQ(t.row(at.row - 4), "YOU:  " + letme + "a^Ab^Uc^Wd^?e" + (own ? "\\U+009B" : "^\xc3\x9b") + "f\\U+DC9Bg");
     // A paste whose end never comes ends at the next key that is no part of it.
     t.type(in + letme + "x\025y");
     t.type("\033[DZ\r");

@@ -25,15 +25,16 @@ bool keyopen() {
 }
 
 // The columns the text from byte at to the line's end takes as it was shown: a control
-// character as ^X, a character as wide as it is, and a byte that is none as one column.
+// in its safe form, a character as wide as it is, and a byte that is none as one column.
 static size_t columns(size_t at) {
   size_t cols = 0;
   mbstate_t state{};
   while (at < src.line.len) {
-    unsigned char c = static_cast<unsigned char>(src.line.at[at]);
-    if (c < 32 || c == del) {
-      cols += 2;
-      ++at;
+    char form[8];
+    size_t shown, took = safeform(src.line.at + at, src.line.len - at, form, &shown);
+    if (took > 0) {
+      cols += shown;
+      at += took;
       continue;
     }
     wchar_t w;
@@ -51,15 +52,17 @@ static size_t columns(size_t at) {
   return cols;
 }
 
-// Shows the line's bytes from at on as the terminal would have echoed them.
+// Shows the line's bytes from at on as the terminal would have echoed them, but with each
+// control in its safe form.
 static void showfrom(size_t at) {
-  for (; at < src.line.len; ++at) {
-    unsigned char c = static_cast<unsigned char>(src.line.at[at]);
-    if (c < 32 || c == del) {
-      char shown[2] = {'^', static_cast<char>(c ^ 64)};
-      queue(shown, 2);
+  while (at < src.line.len) {
+    char form[8];
+    size_t shown, took = safeform(src.line.at + at, src.line.len - at, form, &shown);
+    if (took > 0) {
+      queue(form, shown);
+      at += took;
     } else {
-      queue(src.line.at + at, 1);
+      queue(src.line.at + at++, 1);
     }
   }
 }

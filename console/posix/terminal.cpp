@@ -12,6 +12,7 @@
 #include "console/platform.h"
 #include "console/posix/terminal.h"
 #include "console/posix/window.h"
+#include "console/utf8.h"
 
 // Every control sequence we send.
 extern const char erase[] = "\033[2J\033[H";  // blank the display, then home the cursor
@@ -312,16 +313,43 @@ size_t promptseq(const promptpart *prompt, size_t parts, char *out, size_t cap, 
   return k;
 }
 
-// As the terminal would have shown the typing: control characters as ^X.
+size_t safeform(const char *s, size_t n, char *out, size_t *shown) {
+  static const char hex[] = "0123456789ABCDEF";
+  auto p = reinterpret_cast<const unsigned char *>(s);
+  auto number = [&](const char *lead, unsigned char b) {
+    std::memcpy(out, lead, 5);
+    out[5] = hex[b >> 4];
+    out[6] = hex[b & 15];
+    *shown = 7;
+  };
+  if (p[0] < 32 || p[0] == 127) {
+    out[0] = '^';
+    out[1] = static_cast<char>(p[0] ^ 64);
+    *shown = 2;
+    return 1;
+  }
+  int len = utf8len(p, n);
+  if (len == 2 && p[0] == 0xc2 && p[1] < 0xa0) {
+    number("\\U+00", p[1]);
+    return 2;
+  }
+  if (len < 0 && p[0] >= 0x80 && p[0] < 0xa0) {
+    number("\\U+DC", p[0]);
+    return 1;
+  }
+  return 0;
+}
+
+// As the terminal would have shown the typing, but safely: see safeform.
 static size_t shownas(const char *s, size_t n, char *out, size_t cap) {
   size_t k = 0;
-  for (size_t i = 0; i < n && k + 2 <= cap; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 32 || c == 127) {
-      out[k++] = '^';
-      out[k++] = static_cast<char>(c ^ 64);
+  for (size_t i = 0; i < n && k + 8 <= cap;) {
+    size_t m, took = safeform(s + i, n - i, out + k, &m);
+    if (took > 0) {
+      k += m;
+      i += took;
     } else {
-      out[k++] = static_cast<char>(c);
+      out[k++] = s[i++];
     }
   }
   return k;
@@ -329,7 +357,7 @@ static size_t shownas(const char *s, size_t n, char *out, size_t cap) {
 
 void echo(const char *s, size_t n) {
   if (!term.echoing) return;
-  char shown[2 * 256];
+  char shown[8 * 256];
   show(shown, shownas(s, n, shown, sizeof shown));
   show("\r\n", 2, true);
 }
@@ -337,7 +365,7 @@ void echo(const char *s, size_t n) {
 void recordline(const promptpart *prompt, size_t parts, const char *line, size_t n) {
   char p[256];
   remember(p, promptseq(prompt, parts, p, sizeof p, 0));
-  char shown[2 * 256];
+  char shown[8 * 256];
   while (n > 0) {
     size_t k = n < 256 ? n : 256;
     remember(shown, shownas(line, k, shown, sizeof shown));

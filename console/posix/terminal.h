@@ -29,6 +29,12 @@ void reshow();
 // The prompt as a line editor draws it: its colours' sequences between marks, so that
 // they take no room, and its texts; answers the length. Its last colour is ours from now on.
 size_t promptseq(const promptpart *prompt, size_t parts, char *out, size_t cap, char mark);
+// The safe form of the character at s, of n bytes, as a line is shown: a control byte as ^
+// and its letter, a C1 control (U+0080 to U+009F) as \U+00 and its number, and a byte from
+// 80 to 9F that begins no character as \U+DC and its own, so that none reaches the terminal
+// as a control. Writes it to out (7 bytes at most), its length and columns in *shown, and
+// answers the bytes of s it stands for; 0 when the character shows as itself.
+size_t safeform(const char *s, size_t n, char *out, size_t *shown);
 // Adds a line that an editor drew and ended, as the terminal shows it now, to the record
 // the window is drawn again from.
 void recordline(const promptpart *prompt, size_t parts, const char *line, size_t n);
