@@ -1,6 +1,7 @@
-// The window's record, laid out again for a new size: palaver cleared the window at the
-// start and owns it since, so after a resize it blanks the window and draws again what
-// the newest rows hold, whether or not the terminal rewrapped the old ones itself.
+// The window's record, laid out again for a new size. palaver cleared the window at the
+// start and owns it since, so after a resize it blanks the window and draws again what the
+// newest rows hold, whether or not the terminal rewrapped the old ones itself. It reads
+// back the terminal's own sequences, and draws with them.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -147,7 +148,7 @@ size_t layout::run() {
     } else if (c == '\n') {
       put("\r", 1);
       col = 0;
-      down("\033D", 2);
+      down(::down, std::strlen(::down));
       ++i;
     } else if (static_cast<unsigned char>(c) < 32 || c == 127) {
       ++i;
@@ -176,9 +177,9 @@ int repaint(size_t linecols) {
   size_t room = rows > linerows ? rows - linerows : 0;
   size_t last = layout{cols, 0, false}.run();
   queue(erase, std::strlen(erase));
-  char sgr[16];
-  if (win.fg) queue(sgr, static_cast<size_t>(std::snprintf(sgr, sizeof sgr, "\033[%dm", win.fg)));
-  if (win.bg) queue(sgr, static_cast<size_t>(std::snprintf(sgr, sizeof sgr, "\033[%dm", win.bg)));
+  char at[16];
+  if (win.fg) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, ::sgr, win.fg)));
+  if (win.bg) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, ::sgr, win.bg)));
   layout{cols, last > room ? last - room : 0, true}.run();
   return cols;
 }
