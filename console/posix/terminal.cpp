@@ -260,6 +260,7 @@ void ownbg() {
 
 void cls() {
   send(erase);
+  if (sig.onterm) restart();
   cleared();
 }
 

@@ -172,8 +172,12 @@ size_t layout::run() {
 int repaint(size_t linecols) {
   winsize ws = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) ws = {24, 80, 0, 0};
-  int cols = ws.ws_col;
-  size_t rows = ws.ws_row, linerows = linecols / static_cast<size_t>(cols) + 1;
+  drawagain(ws.ws_row, ws.ws_col, linecols);
+  return ws.ws_col;
+}
+
+void drawagain(int height, int cols, size_t linecols) {
+  size_t rows = static_cast<size_t>(height), linerows = linecols / static_cast<size_t>(cols) + 1;
   size_t room = rows > linerows ? rows - linerows : 0;
   size_t last = layout{cols, 0, false}.run();
   queue(erase, std::strlen(erase));
@@ -181,5 +185,4 @@ int repaint(size_t linecols) {
   if (win.fg) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, ::sgr, win.fg)));
   if (win.bg) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, ::sgr, win.bg)));
   layout{cols, last > room ? last - room : 0, true}.run();
-  return cols;
 }
