@@ -126,7 +126,7 @@ static bool full(size_t len) { return src.cuts.inputs >= lineinputs && src.cuts.
 
 // Takes the line back to its first n bytes, on the screen too.
 static void cut(size_t n) {
-  for (size_t cols = columns(n); cols > 0; --cols) queue("\b \b", 3);
+  for (size_t cols = columns(n); cols > 0; --cols) queue(rubout, std::strlen(rubout));
   src.line.len = n;
   recount();
 }

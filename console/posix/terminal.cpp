@@ -1,4 +1,6 @@
-// The terminal: the only file that knows an escape sequence, a terminal mode or a signal.
+// The terminal: every control sequence we send is in its table, and it alone sets the
+// terminal's modes and takes its signals. What the keys send is the editors' to read, and
+// libedit keeps its own modes while it reads a line.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,12 +19,14 @@
 // Every control sequence we send.
 extern const char erase[] = "\033[2J\033[H";  // blank the display, then home the cursor
 static const char plain[] = "\033[0m";         // default attributes
-static const char down[] = "\033D";            // down one row, same column, scroll at the bottom
+extern const char down[] = "\033D";            // down one row, same column, scroll at the bottom
 static const char ownfore[] = "\033[39m";      // the terminal's own text colour
 static const char ownback[] = "\033[49m";      // the terminal's own background
 static const char rowback[] = "\033[A";        // up one row, same column
 static const char rowclear[] = "\r\033[K";     // to the row's start, and blank it
 extern const char column[] = "\033[%dG";       // to this column of the row, from 1
+extern const char sgr[] = "\033[%dm";          // the attribute of this SGR number
+extern const char rubout[] = "\b \b";          // the character before the cursor blanked
 // A paste comes between markers, so that none of it is taken for a key: asked for while we
 // hold a terminal we read the keys of, and given up with it.
 static const char pasteon[] = "\033[?2004h";
@@ -264,6 +268,7 @@ void ownbg() {
 
 void cls() {
   send(erase);
+  if (sig.onterm) restart();
   cleared();
 }
 
