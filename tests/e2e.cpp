@@ -959,6 +959,31 @@ TEST(Screen, APasteIsTypedTextEachLineAfterItsPrompt) {
   }
 }
 
+TEST(Screen, ALineLongerThanTheEditorHoldsIsAnsweredAsItComes) {
+  // Each block is one input as the reader cuts it (126 two-byte characters and a comma, and
+  // the next character would not fit), answered at once for its comma.
+  std::string block;
+  for (int i = 0; i < 126; ++i) block += "\xc3\xa9";
+  block += ",";
+  std::string line;
+  for (int i = 0; i < 20; ++i) line += block;
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env(), "LANG=C.UTF-8"} : Env{"LANG=C.UTF-8"});
+    ASSERT_TRUE(t.prompt());
+    t.type(line);
+    // The first sixteen inputs are answered before the line's end is typed.
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(t.waitfor("COMPUTER:  Did you want to add something to that?")) << i;
+    t.type("\r");
+    for (int i = 16; i < 20; ++i) ASSERT_TRUE(t.waitfor("COMPUTER:  Did you want to add something to that?")) << i;
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), std::vector<std::string>(20, block));
+  }
+}
+
 TEST(Screen, ThePastesMarkersAreGivenBackWithTheTerminal) {
   Terminal t;
   ASSERT_TRUE(t.prompt());

@@ -85,15 +85,13 @@ static void redraw(const promptpart *prompt, size_t parts) {
 
 // The next key, whole, at src.buf + src.at, or false at the end of the input (*why 0) or
 // on a read error (*why -1, errno set). What the keys have shown goes out before each wait.
-static bool nextof(const promptpart *prompt, size_t parts, key *k, long *why) {
+// What the keys will tell once it is taken is in *after.
+static bool nextof(const promptpart *prompt, size_t parts, key *k, keyscan *after, long *why) {
   for (;;) {
     if (src.at < src.len) {
-      keyscan after = src.keys;
-      *k = nextkey(after, reinterpret_cast<const unsigned char *>(src.buf + src.at), src.len - src.at);
-      if (k->kind != keykind::more) {
-        src.keys = after;
-        return true;
-      }
+      *after = src.keys;
+      *k = nextkey(*after, reinterpret_cast<const unsigned char *>(src.buf + src.at), src.len - src.at);
+      if (k->kind != keykind::more) return true;
     }
     if (takeresize()) redraw(prompt, parts);
     if (takeresume()) reshow();
@@ -197,25 +195,29 @@ piece keyline(const promptpart *prompt, size_t parts, bool draw) {
   bool handedon = false;
   for (;;) {
     key k;
+    keyscan after;
     long why;
-    if (!nextof(prompt, parts, &k, &why)) return none(why);
+    if (!nextof(prompt, parts, &k, &after, &why)) return none(why);
     const char *p = src.buf + src.at;
     bool text = k.kind == keykind::text || k.kind == keykind::byte;
-    if (text && full(k.len)) {
+    bool single = k.len == 1 && (static_cast<unsigned char>(p[0]) < 0x20 || p[0] == del);
+    bool linebreak = p[0] == '\r' || p[0] == '\n';
+    bool kept = text && (k.pasted ? !linebreak : !single);
+    if (kept && full(k.len)) {
       handedon = true;  // the key is the next line's, and stays to be read again
       break;
     }
+    src.keys = after;
     src.at += k.len;
     if (!text) continue;  // sequences and Alt keys do nothing here
-    bool single = k.len == 1 && (static_cast<unsigned char>(p[0]) < 0x20 || p[0] == del);
-    if (k.pasted && (p[0] == '\r' || p[0] == '\n')) break;  // a line break in a paste ends the line
-    if (!single || k.pasted) {
+    if (k.pasted && linebreak) break;  // a line break in a paste ends the line
+    if (kept) {
       if (!keep(p, k.len)) return none(-1);
       continue;
     }
-    bool ended = false, kept = true;
-    bool goes = control(static_cast<unsigned char>(p[0]), &ended, &kept);
-    if (!kept) return none(-1);
+    bool ended = false, room = true;
+    bool goes = control(static_cast<unsigned char>(p[0]), &ended, &room);
+    if (!room) return none(-1);
     if (ended) return none(0);
     if (!goes) break;
   }
