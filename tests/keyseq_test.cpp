@@ -103,6 +103,8 @@ TEST(Keyseq, StringsAreThrownAwayToTheirEnd) {
       {"a string cut short by ESC", "\033]2;ab\033[Az", "j:^[]2;ab s:^[[A t:z"},
       {"Alt-] and a letter is an Alt key", "\033]ab", "a:^[] t:a t:b"},
       {"Alt-P and a letter is an Alt key", "\033Pab", "a:^[P t:a t:b"},
+      {"Alt-P and a blank is an Alt key", "\033P ab", "a:^[P t:  t:a t:b"},
+      {"a DCS report begun with !", "\033P!|00000000\033\\z", "j:^[P!|00000000^[\\ t:z"},
       {"a string longer than its bound, thrown away whole", "\033]0;" + long_ + "\007z", "j:^[]0;" + long_ + "\007 t:z"},
       {"a string longer than its bound, cut short by Enter", "\033]0;" + long_ + "\rz",
        "j:^[]0;" + long_ + " t:\r t:z"},

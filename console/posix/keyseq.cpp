@@ -72,12 +72,14 @@ static size_t stringend(const unsigned char *p, size_t n, size_t at, bool *more)
   return 0;
 }
 
-// OSC and DCS as a terminal sends them: begun as no person types an Alt key, OSC with a
-// number, DCS with a parameter or intermediate byte; otherwise ESC ] and ESC P are Alt keys.
+// OSC and DCS as a terminal sends them, begun as a person's Alt key and the key after it
+// seldom are: OSC with a number, DCS with a parameter byte (a digit, ; < = > ?) or the !
+// of a report; otherwise ESC ] and ESC P are Alt keys.
 static key termstring(keyscan &s, const unsigned char *p, size_t n) {
   if (n < 3) return make(keykind::more, 0);
   bool osc = p[1] == ']';
-  if (osc ? p[2] < '0' || p[2] > '9' : !parameter(p[2])) return make(keykind::alt, 2);
+  bool begun = osc ? p[2] >= '0' && p[2] <= '9' : (p[2] >= 0x30 && p[2] <= 0x3f) || p[2] == '!';
+  if (!begun) return make(keykind::alt, 2);
   size_t lim = n < strbound ? n : strbound;
   bool more;
   size_t end = stringend(p, lim, 2, &more);
