@@ -118,17 +118,18 @@ def wait_figures(work):
     return lags, cpu, wall
 
 
-def enter_to_answer(editor, n=200):
+def enter_to_answer(editor, n=200, program=None):
     """Median time from Enter to the next prompt on a pseudo-terminal, for a keyword line.
     Without the editor, the lines come through a pipe and the answers go to the terminal."""
     master, slave = pty.openpty()
     env = dict(os.environ, TERM="xterm-256color")
     env.pop("NO_COLOR", None)
     if editor:
-        p = subprocess.Popen([PALAVER], stdin=slave, stdout=slave, stderr=slave, env=env, start_new_session=True)
+        p = subprocess.Popen([program or PALAVER], stdin=slave, stdout=slave, stderr=slave, env=env,
+                             start_new_session=True)
         write = lambda b: os.write(master, b)
     else:
-        p = subprocess.Popen([PALAVER], stdin=subprocess.PIPE, stdout=slave, stderr=slave, env=env,
+        p = subprocess.Popen([program or PALAVER], stdin=subprocess.PIPE, stdout=slave, stderr=slave, env=env,
                              start_new_session=True)
         write = lambda b: (p.stdin.write(b), p.stdin.flush())
     os.close(slave)

@@ -6,20 +6,17 @@
 
 #include <cstddef>
 
-// Set once "/t" started the transcript; o records only while it is set.
-extern bool trxon;
+// Where the console's bytes go: the terminal, or a test's capture.
+using writer = void (*)(const char *s, size_t n);
 
-// Bytes to the console, as they stand. Tests swap it for a capture.
-extern void (*conout)(const char *s, size_t n);
-
+// Answers whether "/t" started the transcript: o records only while it is on.
+bool trxon();
 // Writes text to the console and, with the transcript on, to trans.txt.
 void o(const char *s);
 // Appends text to trans.txt only.
 void of(const char *s);
 // Turns the transcript on and empties trans.txt down to one newline.
 void trxstart();
-// Clears the once-only warning about a lost transcript write (tests only).
-void trxreset();
 // Queues bytes for the console as they stand, never for the transcript.
 void raw(const char *s, size_t n);
 // Sends everything queued for the console.
@@ -30,9 +27,9 @@ enum cursor { normal, block };
 // Decides once whether standard output is a terminal that takes control sequences;
 // on one that is also standard input, takes the echo and arms the signal handlers.
 void ttyopen();
-// Sets the control-sequence path as for a terminal of this TERM (none: off) and NO_COLOR;
-// with ownecho the typing is ours to show (ttyopen decides; tests set it).
-void ansi(const char *term, const char *nocolor, bool ownecho = false);
+// A fresh console whose bytes go to out, as on a terminal of this TERM (none: off) with
+// this NO_COLOR; with ownecho the typing is ours to show. ttyopen decides; tests set it.
+void conopen(writer out, const char *term, const char *nocolor, bool ownecho = false);
 // Sets the text colour, palette index 0 to 15.
 void setfg(int p);
 // Sets the background colour, palette index 0 to 15.
@@ -48,9 +45,20 @@ void setcursor(cursor c);
 // Sends what is queued, then gives the terminal back its attributes and modes.
 void ttyclose();
 
+// One text of a prompt, in its palette colour.
+struct promptpart {
+  int colour;
+  const char *text;
+};
+
 // Reads the conversation's lines from this descriptor from now on, from the start.
 void lnopen(int fd);
-// Reads one input of at most 254 bytes into buf (which holds 255): answers 1, or 0 at
-// the end of the input and on every read after it, or -1 once a read failed (told on
-// standard error), and 0 after that.
-int getln(char *buf);
+// Shows the prompt's texts in their colours (recording them as o does) and reads one
+// input of at most 254 bytes into buf (which holds 255): answers 1, or 0 at the end of
+// the input and on every read after it, or -1 once a read failed (told on standard
+// error), and 0 after that.
+int getln(char *buf, const promptpart *prompt, size_t parts);
+template <size_t n>
+int getln(char *buf, const promptpart (&prompt)[n]) {
+  return getln(buf, prompt, n);
+}

@@ -1,7 +1,7 @@
 // What the engine's own files share, and nobody above them.
 #pragma once
-#ifdef PALAVER_IN_CONSOLE
-#error "the console stands beneath the reply engine"
+#ifndef PALAVER_IN_REPLIES
+#error "the reply engine's inner workings are its own: see replies/replies.h"
 #endif
 
 #include "replies/replies.h"

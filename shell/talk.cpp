@@ -42,12 +42,8 @@ static void start(int argc, char **argv, conversation &c, clocks &clk) {
   seed(c.engine, clk.now());
 }
 
-static void prompt() {
-  setfg(yellow);
-  o("YOU: ");
-  setfg(green);
-  o(" ");
-}
+// "YOU:" and two blanks, the second in the colour of the typing.
+static const promptpart you[] = {{yellow, "YOU: "}, {green, " "}};
 
 // Strips the one final full stop that every line is read without.
 static void normalise(char *line) {
@@ -102,9 +98,8 @@ int talk(int argc, char **argv, int in, clocks &clk, conversation &c) {
   char line[255];
   int status = 0;
   for (;;) {
-    prompt();
     // The end of the input parts like the exit line; a failed read too, but not in silence.
-    int got = getln(line);
+    int got = getln(line, you);
     c.dia++;
     if (got <= 0) {
       status = got < 0;
@@ -117,7 +112,7 @@ int talk(int argc, char **argv, int in, clocks &clk, conversation &c) {
       continue;
     }
     if (isexit(line)) break;
-    if (trxon) {
+    if (trxon()) {
       of(line);
       of("\n");
     }

@@ -799,18 +799,34 @@ TEST(Screen, ShrinkingAndWideningTheWindowRedrawsTheLine) {
     ASSERT_TRUE(t.prompt());
     t.type(line);
     ASSERT_TRUE(t.waitfor(line.substr(90)));
+    // Copies of the line's start: after a redraw there is one, wherever the window has room.
+    auto copies = [&] {
+      std::string all = t.cells();
+      size_t n = 0;
+      for (size_t at = all.find("YOU:  bb"); at != std::string::npos; at = all.find("YOU:  bb", at + 1)) ++n;
+      return n;
+    };
+    size_t extra = 0;
     for (auto [r, w] : c.sizes) {
       t.resize(r, w);
       t.type("c");
+      ++extra;
       ASSERT_TRUE(t.waitfor("c")) << r << "x" << w;
+      if (static_cast<size_t>(r * w) > 6 + line.size() + extra) {
+        EXPECT_TRUE(t.until([&] { return copies() == 1; }, 2)) << r << "x" << w << ": " << copies() << " copies";
+      }
     }
     t.resize(Terminal::rows, Terminal::cols);
+    t.type("c");
+    ASSERT_TRUE(t.waitfor("c"));
+    EXPECT_TRUE(t.until([&] { return copies() == 1; }, 2)) << copies() << " copies";
     t.type("\r");
     ASSERT_TRUE(t.prompt());
+    EXPECT_EQ(copies(), 1u) << "none left above after Enter";
     t.type("x\r");
     int status = t.finish();
     ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status);
-    std::string cs(c.sizes.size(), 'c');
+    std::string cs(c.sizes.size() + 1, 'c');
     EXPECT_EQ(typed(t.dir.read("trans.txt")), std::vector<std::string>{line + cs});
     EXPECT_TRUE(t.asfound());
   }

@@ -8,8 +8,6 @@
 std::string screen;
 int writes = 0;
 
-static void (*realconout)(const char *, size_t) = conout;
-
 static void capture(const char *s, size_t n) {
   screen.append(s, n);
   ++writes;
@@ -20,20 +18,15 @@ const std::string &shown() {
   return screen;
 }
 
-void installfakes() {
-  trxon = false;
-  trxreset();
-  ansi(nullptr, nullptr);
-  conout = capture;
-  flush();  // nothing a test left queued may reach the next one
+void installfakes() { onterminal(nullptr); }
+
+void onterminal(const char *term, const char *nocolor, bool ownecho) {
+  conopen(capture, term, nocolor, ownecho);
   screen.clear();
   writes = 0;
 }
 
-void removefakes() {
-  conout = realconout;
-  ansi(nullptr, nullptr);
-}
+void removefakes() { conopen(capture, nullptr, nullptr); }
 
 int streamof(const std::string &bytes) {
   int fd = memfd_create("typed", MFD_CLOEXEC);

@@ -9,9 +9,12 @@ extern int writes;
 // The screen once what is queued for it has been sent.
 const std::string &shown();
 
-// Puts the console back to its start, off a terminal, with its output captured.
+// A fresh console, off a terminal, with its output captured.
 void installfakes();
-// Puts the real console output back.
+// A fresh console, captured, as on a terminal of this TERM (none: off) and NO_COLOR; with
+// ownecho the typing is ours to show.
+void onterminal(const char *term, const char *nocolor = nullptr, bool ownecho = false);
+// A fresh console again, so that nothing of a test's reaches the next.
 void removefakes();
 
 // A descriptor that reads these bytes, then ends; the caller closes it.

@@ -155,7 +155,7 @@ static std::string converse(const std::string &typed, bool terminal, bool transc
   installfakes();
   moving clk(start);
   conversation c;
-  if (terminal) ansi("xterm", nullptr, true);
+  if (terminal) onterminal("xterm", nullptr, true);
   int in = streamof(typed);
   char name[] = "palaver", t[] = "/t";
   char *argv[] = {name, t, nullptr};

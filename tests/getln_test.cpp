@@ -14,10 +14,11 @@ static std::vector<std::string> inputs(const std::string &bytes) {
   int in = streamof(bytes);
   lnopen(in);
   char buf[255];
-  while (getln(buf) == 1) got.emplace_back(buf);
+  const promptpart none[] = {{0, ""}};
+  while (getln(buf, none) == 1) got.emplace_back(buf);
   // Once ended, it stays ended.
-  EXPECT_EQ(getln(buf), 0);
-  EXPECT_EQ(getln(buf), 0);
+  EXPECT_EQ(getln(buf, none), 0);
+  EXPECT_EQ(getln(buf, none), 0);
   close(in);
   return got;
 }

@@ -267,6 +267,16 @@ class Terminal {
     }
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
+  // The whole window's text, row after row, each as wide as the window, so that a line
+  // the window wraps reads on unbroken.
+  std::string cells() const {
+    std::string s;
+    for (int r = 0; r < height; ++r) {
+      std::string one = row(r);
+      s += one + std::string(one.size() < static_cast<size_t>(width) ? static_cast<size_t>(width) - one.size() : 0, ' ');
+    }
+    return s;
+  }
   VTermScreenCell cell(int r, int c) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen, {r, c}, &cell);

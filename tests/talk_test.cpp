@@ -57,7 +57,7 @@ TEST_F(Talk, ShortConversationWritesExactlyThis) {
 }
 
 TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
-  ansi("xterm", nullptr);
+  onterminal("xterm", nullptr);
   converse("hello\nx\n");
   const std::string prompt = "\033[93mYOU: \033[92m ";
   EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\033DPALAVER\r\033D\r\033D\r\033DEnter 'x' to exit."
@@ -71,7 +71,7 @@ TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
   EXPECT_EQ(converse("hello\nhelp\nhi there\nI am here\nx\n"), 0);
   EXPECT_EQ(writes, 5 + 1) << "one before each of the five reads, and the exit's";
   anew();
-  ansi("xterm", nullptr);
+  onterminal("xterm", nullptr);
   converse("hello\nhelp\nx\n");
   EXPECT_EQ(writes, 3 + 1);
 }
@@ -262,9 +262,9 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
   std::ofstream("trans.txt") << "kept";
   converse("hello\nx\n");
   EXPECT_EQ(slurp("trans.txt"), "kept");
-  EXPECT_FALSE(trxon);
+  EXPECT_FALSE(trxon());
   converse("x\n", {"/t", "more"});
-  EXPECT_TRUE(trxon);
+  EXPECT_TRUE(trxon());
 }
 
 TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
@@ -309,6 +309,62 @@ TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
   EXPECT_EQ(slurp("trans.txt"), "\n" + banner + "YOU:  hello\n" + hello + "YOU:  " + ending);
 }
 
+TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOne) {
+  const struct {
+    const char *name;
+    void (*change)();
+    const char *now, *kept;
+  } cases[] = {
+      {"renamed", [] { fs::rename("trans.txt", "kept"); }, "after", "\nbefore"},
+      {"removed", [] { fs::remove("trans.txt"); }, "after", nullptr},
+      {"saved over by an editor", [] { fs::rename("trans.txt", "kept"); std::ofstream("trans.txt") << "edited "; },
+       "edited after", "\nbefore"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    installfakes();
+    fs::remove_all("trans.txt");
+    fs::remove_all("kept");
+    std::string err = witherr([&] {
+      trxstart();
+      of("before");
+      c.change();
+      of("after");
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(slurp("trans.txt"), c.now);
+    if (c.kept) {
+      EXPECT_EQ(slurp("kept"), c.kept);
+    }
+  }
+}
+
+TEST_F(Transcript, ANewOneIsLockedToo) {
+  trxstart();
+  of("before");
+  fs::rename("trans.txt", "kept");
+  of("after");
+  // Our lock moved to the new file: a second palaver is kept off it as off the first.
+  int other = open("trans.txt", O_RDONLY);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+  // A new one that another palaver holds is not ours.
+  installfakes();
+  trxstart();
+  of("before");
+  fs::rename("trans.txt", "kept");
+  std::ofstream("trans.txt") << "\nYOU:  i am B\n";
+  other = open("trans.txt", O_RDONLY);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  std::string err = witherr([] {
+    of("lost");
+    of("lost again");
+  });
+  close(other);
+  EXPECT_EQ(err, "palaver: cannot write trans.txt: in use by another palaver; the conversation goes on without it\n");
+  EXPECT_EQ(slurp("trans.txt"), "\nYOU:  i am B\n");
+}
+
 TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
   const struct {
     const char *name;
@@ -316,12 +372,12 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
     void (*mend)();
     const char *why;
   } cases[] = {
-      {"removed", [] { fs::rename("trans.txt", "kept"); }, [] { fs::rename("kept", "trans.txt"); },
-       "No such file or directory"},
-      {"replaced", [] { fs::rename("trans.txt", "kept"); std::ofstream("trans.txt") << "new"; },
-       [] { fs::rename("kept", "trans.txt"); }, "replaced by another file"},
       {"made a directory", [] { fs::rename("trans.txt", "kept"); fs::create_directory("trans.txt"); },
        [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "Is a directory"},
+      {"made a link", [] { fs::rename("trans.txt", "kept"); fs::create_symlink("kept", "trans.txt"); },
+       [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "not a regular file"},
+      {"given a second name", [] { fs::create_hard_link("trans.txt", "kept"); }, [] { fs::remove("kept"); },
+       "not a regular file"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

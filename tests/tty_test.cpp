@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "console/inner.h"
+#include "console/platform.h"
+#include "console/posix/terminal.h"
 #include "tests/fixture.h"
 
 using Tty = Fresh;
@@ -38,7 +39,7 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
       {"up a row", [] { rowup(); }, "\033[A"},
       {"a fresh row", [] { rowfresh(); }, "\r\033[K"},
   };
-  ansi("xterm", nullptr);
+  onterminal("xterm", nullptr);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     screen.clear();
@@ -85,7 +86,7 @@ TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.term ? c.term : "no terminal") + ", NO_COLOR " + (c.nocolor ? c.nocolor : "unset"));
-    ansi(c.term, c.nocolor);
+    onterminal(c.term, c.nocolor);
     screen.clear();
     all();
     EXPECT_EQ(shown(), c.want);
@@ -93,20 +94,23 @@ TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
 }
 
 TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
-  ansi("xterm", nullptr, true);
+  onterminal("xterm", nullptr, true);
   echo("a\033[Db\x7f\x01", 7);
   EXPECT_EQ(shown(), "a^[[Db^?^A\r\n");
-  ansi("xterm", nullptr, false);
+  onterminal("xterm", nullptr, false);
   screen.clear();
   echo("hello", 5);
   EXPECT_EQ(shown(), "");
 }
 
 TEST_F(Tty, APromptsSequencesTakeNoRoomInTheEditor) {
+  const promptpart you[] = {{14, "YOU: "}, {10, " "}};
   char out[64];
-  const char prompt[] = "\033[93mYOU: \033[92m ";
-  size_t n = zerowidth(prompt, sizeof prompt - 1, out, sizeof out, '\1');
-  EXPECT_EQ(std::string(out, n), "\1\033[93m\1YOU: \1\033[92m\1 ");
+  onterminal("xterm");
+  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, '\1')), "\1\033[93m\1YOU: \1\033[92m\1 ");
+  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, 0)), "\033[93mYOU: \033[92m ");
+  onterminal("xterm", "1");
+  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, '\1')), "YOU:  ");
 }
 
 // The console and standard error into one file, so that their order shows.
@@ -133,13 +137,11 @@ TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    installfakes();
-    ansi(c.term, "1");
+    conopen(intoboth, c.term, "1");
     std::fflush(stderr);
     int saved = dup(2);
     both = memfd_create("both", MFD_CLOEXEC);
     dup2(both, 2);
-    conout = intoboth;
     c.run();
     dup2(saved, 2);
     close(saved);

@@ -1,0 +1,297 @@
+// The line editor: libedit, loaded only when a person types at a terminal, so that pipes
+// and scripts never pay for it in start-up time or memory.
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <dlfcn.h>
+#include <langinfo.h>
+#include <histedit.h>
+#include <unistd.h>
+
+#include "console/posix/editors.h"
+#include "console/posix/terminal.h"
+
+// What we use of libedit, looked up by name; the history lives as long as the conversation
+// and no file is ever read or written for it.
+struct calls {
+  decltype(&el_init_fd) init;
+  decltype(&el_end) end;
+  decltype(&el_set) set;
+  decltype(&el_get) get;
+  decltype(&el_wset) wset;
+  decltype(&el_wgets) gets;
+  decltype(&el_resize) resize;
+  decltype(&history_winit) hinit;
+  decltype(&history_wend) hend;
+  decltype(&history_w) hist;
+  decltype(&el_wline) wline;
+};
+
+// The library and the editor; the prompt as it draws it; and the stream its drawing goes
+// through, into our queue. The keys read and not yet made characters are the input's.
+static struct libedit {
+  calls ed;
+  void *lib;
+  EditLine *el;
+  HistoryW *lines;
+  char prompt[512];
+  FILE *out;
+} le;
+
+static char *drawnprompt(EditLine *) { return le.prompt; }
+
+// A byte that is no part of a UTF-8 character rides through the editor as one of these
+// private characters, one column wide, and leaves it as the byte it was.
+static const wchar_t carried = 0x10ff00;
+
+// Makes the first character of what is pending, or carries its first byte alone when no
+// character begins there; false while one is begun and not yet finished. Only the bytes
+// decide, never the time they take: a lone byte that begins a character shows with the
+// key after it.
+static bool decode(wchar_t *wc) {
+  size_t n = src.len - src.at;
+  if (n == 0) return false;
+  mbstate_t state{};
+  size_t r = std::mbrtowc(wc, src.buf + src.at, n, &state);
+  if (r == static_cast<size_t>(-2) && n < 4) return false;
+  size_t used = 1;
+  if (r == static_cast<size_t>(-1) || r == static_cast<size_t>(-2)) {
+    *wc = carried | static_cast<unsigned char>(src.buf[src.at]);
+  } else if (r > 1) {
+    used = r;
+  }
+  src.at += used;
+  return true;
+}
+
+// Makes room for the next read: what is begun and not yet a character moves to the start.
+static void compact() {
+  size_t n = src.len - src.at;
+  std::memmove(src.buf, src.buf + src.at, n);
+  src.at = 0;
+  src.len = n;
+}
+
+// The columns a character takes as the editor draws it: a control as ^X, a character
+// with no width of its own as its \U+ number.
+static int cells(wchar_t c) {
+  if ((c & ~0xff) == carried) return 1;
+  if (c < 32 || c == 127) return 2;
+  int w = wcwidth(c);
+  return w >= 0 ? w : c > 0xffff ? 8 : 7;
+}
+
+// The prompt's columns: what stands outside the marks around its control sequences.
+static size_t shown(const char *p) {
+  size_t n = 0;
+  for (bool in = false; *p; ++p) {
+    if (*p == '\1') in = !in;
+    else if (!in) ++n;
+  }
+  return n;
+}
+
+// The columns the prompt and the line take, as drawn.
+static size_t linecols(EditLine *e) {
+  size_t cols = shown(le.prompt);
+  const LineInfoW *li = le.ed.wline(e);
+  for (const wchar_t *w = li->buffer; w < li->lastchar; ++w) cols += static_cast<size_t>(cells(*w));
+  return cols;
+}
+
+// After a resize the window is drawn again from our record at its new size, and the
+// editor draws the prompt and the line below it (libedit left to itself keeps drawing
+// with the old size, and from the row it thinks it is on, leaving copies above). After a
+// resumption it redraws from where it takes the cursor to be, the start of a blank row;
+// the prompt may already stand there, drawn after the shell's last line.
+static void redraw(EditLine *e, bool resized) {
+  if (resized) {
+    repaint(linecols(e));
+    le.ed.resize(e);
+  } else {
+    rowfresh();
+  }
+  le.ed.set(e, EL_REFRESH);
+}
+
+// The editor's characters, read by us so that a resize or a resumption redraws instead of
+// ending the line, a descriptor that would block is waited on, and no byte is lost. What
+// one read brings is kept, so that keys typed ahead cost no read of their own.
+static int readchar(EditLine *e, wchar_t *wc) {
+  for (;;) {
+    if (decode(wc)) return 1;
+    if (takeresize()) redraw(e, true);
+    if (takeresume()) redraw(e, false);
+    compact();
+    long k = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len);
+    if (k == woken) continue;
+    if (k == 0) return 0;
+    if (k < 0) return -1;
+    src.len += static_cast<size_t>(k);
+  }
+}
+
+template <class F>
+static bool find(void *lib, F &f, const char *name) {
+  f = reinterpret_cast<F>(dlsym(lib, name));
+  return f != nullptr;
+}
+
+static bool load() {
+  void *lib = le.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+  return lib && find(lib, le.ed.init, "el_init_fd") && find(lib, le.ed.wline, "el_wline") && find(lib, le.ed.end, "el_end") && find(lib, le.ed.set, "el_set") && find(lib, le.ed.get, "el_get") &&
+         find(lib, le.ed.wset, "el_wset") && find(lib, le.ed.gets, "el_wgets") && find(lib, le.ed.resize, "el_resize") &&
+         find(lib, le.ed.hinit, "history_winit") && find(lib, le.ed.hend, "history_wend") && find(lib, le.ed.hist, "history_w");
+}
+
+// What a half-made start took is given back, so that the plain reader goes on clean.
+static bool unload() {
+  if (le.el) le.ed.end(le.el);
+  if (le.lines) le.ed.hend(le.lines);
+  if (le.out) std::fclose(le.out);
+  if (le.lib) dlclose(le.lib);
+  le.el = nullptr;
+  le.lines = nullptr;
+  le.out = nullptr;
+  le.lib = nullptr;
+  return false;
+}
+
+// The person's characters as the terminal encodes them; where that is not UTF-8, UTF-8
+// anyway, so that text in it is edited by character, and every other byte is carried.
+void pickcharset() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Home, End, Delete and a word left or right, in the forms terminals send them, whatever
+// TERM says they send.
+static const char *const keys[][2] = {
+    {"\033[1~", "ed-move-to-beg"},  {"\033[7~", "ed-move-to-beg"},   {"\033[H", "ed-move-to-beg"},
+    {"\033OH", "ed-move-to-beg"},   {"\033[4~", "ed-move-to-end"},   {"\033[8~", "ed-move-to-end"},
+    {"\033[F", "ed-move-to-end"},   {"\033OF", "ed-move-to-end"},    {"\033[3~", "ed-delete-next-char"},
+    {"\033[1;5D", "ed-prev-word"},  {"\033[1;5C", "em-next-word"},   {"\033[5D", "ed-prev-word"},
+    {"\033[5C", "em-next-word"},    {"\033Od", "ed-prev-word"},      {"\033Oc", "em-next-word"},
+    {"\033[1;3D", "ed-prev-word"},  {"\033[1;3C", "em-next-word"},   {"^W", "ed-delete-prev-word"},
+};
+
+static void setup() {
+  EditLine *el = le.el;
+  HistEventW ev;
+  le.ed.hist(le.lines, &ev, H_SETSIZE, 1000);
+  le.ed.set(el, EL_EDITOR, "emacs");
+  le.ed.set(el, EL_SIGNAL, 0);  // the handlers are ours
+  le.ed.set(el, EL_PROMPT_ESC, drawnprompt, '\1');
+  le.ed.wset(el, EL_HIST, le.ed.hist, le.lines);
+  le.ed.set(el, EL_GETCFN, readchar);
+  // Between lines the terminal stays as we keep it: nothing typed shows until it is read,
+  // and keys typed ahead wait as they are, so a Ctrl-D is still a Ctrl-D at the prompt
+  // (the terminal's own line editing would turn it into an empty read, and then a NUL).
+  le.ed.set(el, EL_SETTY, "-x", "-echo", "-icanon", nullptr);
+  for (const auto &k : keys) le.ed.set(el, EL_BIND, k[0], k[1], nullptr);
+}
+
+// libedit tells a terminal type it cannot find in its own words, and before the screen's
+// first clear has gone out: caught here and told once in ours, held with the other
+// start-up warnings. Later complaints of its own go to standard error.
+static EditLine *begin() {
+  char *said = nullptr;
+  size_t n = 0;
+  FILE *caught = open_memstream(&said, &n);
+  EditLine *e = le.ed.init("palaver", stdin, le.out, caught ? caught : stderr, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+  if (e && caught) le.ed.set(e, EL_SETFP, 2, stderr);
+  if (caught) std::fclose(caught);
+  std::free(said);  // what it said is not ours to repeat
+  if (n > 0) {
+    char what[160];
+    const char *term = std::getenv("TERM");
+    std::snprintf(what, sizeof what, "look up terminal type %s", term ? term : "");
+    tell(what, "not in the terminal database", "; lines are edited as on a dumb terminal");
+  }
+  return e;
+}
+
+// What the editor draws joins our queue, in order with ours, and goes out with it: a key
+// costs one write, and Enter's newline goes out with the answer and the next prompt.
+static ssize_t drawn(void *, const char *s, size_t n) {
+  queue(s, n);
+  return static_cast<ssize_t>(n);
+}
+
+static FILE *drawing() {
+  FILE *f = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, drawn, nullptr, nullptr});
+  if (f) setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+bool edopen() {
+  if (le.el) return true;
+  if (!load()) return unload();
+  pickcharset();
+  le.out = drawing();
+  if (!le.out) return unload();
+  le.lines = le.ed.hinit();
+  if (!le.lines) return unload();
+  le.el = begin();
+  if (!le.el) return unload();
+  setup();
+  return true;
+}
+
+// The line as the bytes that were typed: characters in UTF-8, carried bytes as themselves.
+// False, with errno set, when there is no room for them.
+static bool encode(const wchar_t *w, int count) {
+  src.line.len = 0;
+  mbstate_t state{};
+  char bytes[MB_LEN_MAX];
+  for (int i = 0; i < count; ++i) {
+    size_t k = 1;
+    if ((w[i] & ~0xff) == carried) {
+      bytes[0] = static_cast<char>(w[i] & 0xff);
+    } else {
+      k = std::wcrtomb(bytes, w[i], &state);
+      if (k == static_cast<size_t>(-1)) continue;  // every character the reader made has its bytes
+    }
+    if (!add(src.line, bytes, k)) return false;
+  }
+  return true;
+}
+
+// Whether the prompt and the line end exactly at the window's edge. The editor has then
+// already gone on to the next row, and its newline at Enter goes one row too far.
+static bool fillsrow(size_t promptcols, const wchar_t *w, int count) {
+  int cols = 0;
+  if (le.ed.get(le.el, EL_GETTC, "co", &cols) != 0 || cols <= 0) return false;
+  int col = static_cast<int>(promptcols % static_cast<size_t>(cols));
+  for (int i = 0; i < count && w[i] != L'\n'; ++i) {
+    int cw = cells(w[i]);
+    col = col + cw > cols ? cw : col + cw;  // a character that does not fit begins the next row
+  }
+  return col == cols;
+}
+
+piece edline(const promptpart *prompt, size_t parts) {
+  EditLine *el = le.el;
+  promptseq(prompt, parts, le.prompt, sizeof le.prompt, '\1');
+  linebegin();
+  if (takeresume()) reshow();  // stopped during the answer: its row first, then the rest of it
+  if (takeresize()) (void)repaint(0);  // a resize during the answer: the window at its new size first
+  int count = 0;
+  const wchar_t *line = le.ed.gets(el, &count);
+  int err = errno;
+  lineend();
+  errno = err;
+  if (!line || count <= 0) return {nullptr, count < 0 ? -1 : 0, true};
+  if (count > 1) {
+    HistEventW ev;
+    le.ed.hist(le.lines, &ev, H_ENTER, line);
+  }
+  if (fillsrow(shown(le.prompt), line, count)) rowup();
+  if (!encode(line, count)) return {nullptr, -1, true};  // no room for the line: told as a failed read
+  recordline(prompt, parts, src.line.at, src.line.len - 1);
+  return {src.line.at, static_cast<long>(src.line.len), true};
+}

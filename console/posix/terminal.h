@@ -1,0 +1,56 @@
+// What the POSIX terminal's files share: the modes, the signals, the keys' reads and the
+// record of the window, and nobody outside them.
+#pragma once
+#ifndef PALAVER_IN_CONSOLE
+#error "the console's inner workings are the console's own: see console/console.h"
+#endif
+
+#include <cstddef>
+
+#include "console/inner.h"
+
+// Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
+int writeall(int fd, const char *s, size_t n);
+
+// Answers whether the typing is ours to show: standard input is the terminal, its echo off.
+bool ownecho();
+// Hands the echo back to the terminal, when there is no editor to show the typing.
+void termecho();
+// Takes the keys one by one, unechoed, for our own line editor; false if it cannot.
+bool keysraw();
+
+// Moves the cursor up one row.
+void rowup();
+// Sends the cursor to the start of its row and blanks the row, at once.
+void rowfresh();
+// Sends the row the cursor is on again from its start, after the shell had the terminal.
+void reshow();
+
+// The prompt as a line editor draws it: its colours' sequences between marks, so that
+// they take no room, and its texts; answers the length. Its last colour is ours from now on.
+size_t promptseq(const promptpart *prompt, size_t parts, char *out, size_t cap, char mark);
+// Adds a line that an editor drew and ended, as the terminal shows it now, to the record
+// the window is drawn again from.
+void recordline(const promptpart *prompt, size_t parts, const char *line, size_t n);
+
+// A line is being read: the resize, resumption and stop signals are held from now on but
+// in the wait for a key, so that none lands unseen between a look at their flags and the
+// wait, and no write is cut by a stop. lineend lets them go again.
+void linebegin();
+void lineend();
+// What keyread answers when a signal came first: look at the flags, then read again.
+constexpr long woken = -2;
+// Sends what is queued, waits for a key with the held signals let through, and reads what
+// there is: answers the bytes read, 0 at the end, -1 on an error (in errno), or woken.
+long keyread(int fd, char *buf, size_t cap);
+// Answer, once each, whether the terminal was resized, or was handed back and taken again.
+bool takeresize();
+bool takeresume();
+// After a resize: the window blanked and drawn again from the record at its new size, with
+// room below for an editor's line of this many columns, whose first row the cursor is then
+// at the start of. Answers the window's columns.
+int repaint(size_t linecols);
+
+// Two of the terminal's sequences that the window's record is drawn again with.
+extern const char erase[];
+extern const char column[];
