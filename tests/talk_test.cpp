@@ -1,7 +1,9 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/file.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -60,11 +62,21 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
   onterminal("xterm", nullptr);
   converse("hello\nx\n");
   const std::string prompt = "\033[93mYOU: \033[92m ";
+#ifdef _WIN32
+  // The Windows console keeps the column at a bare LF itself, and the shell's words begin
+  // at the start of the row the cursor is left on.
+  EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit."
+                    "\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n" +
+                        prompt + "\033[92m\nCOMPUTER:  Hello.\r\n\r\n" + prompt +
+                        "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n"
+                        "\033[39m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m\r");
+#else
   EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\033DPALAVER\r\033D\r\033D\r\033DEnter 'x' to exit."
                     "\r\033D\r\033D\r\033D\r\033D\r\033DCOMPUTER:  Talk to me.\r\033D\r\033D" +
                         prompt + "\033[92m\033DCOMPUTER:  Hello.\r\033D\r\033D" + prompt +
                         "\r\033D\r\033D{TERMINATING CONVERSATION}\r\033D\r\033D"
                         "\033[39m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
+#endif
 }
 
 TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
@@ -188,6 +200,10 @@ TEST_F(Talk, LongLinesAreReadInPieces) {
   EXPECT_EQ(answers, 1u + 3u);  // the banner's own, then three answers
   EXPECT_NE(screen.find("\r\n\r\n" + you + "\n" + you + ending), std::string::npos);
 }
+
+// The Windows console keeps trans.txt in text mode and locks it in its own way: its
+// transcript has tests of its own.
+#ifndef _WIN32
 
 // Each test runs in a fresh directory of its own, where trans.txt may be made.
 class Transcript : public Talk {
@@ -396,3 +412,5 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
     EXPECT_EQ(slurp("trans.txt"), "\nbefore");
   }
 }
+
+#endif  // _WIN32
