@@ -2,6 +2,7 @@
 // event.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "console/platform.h"
 #include "console/win32/host.h"
@@ -169,9 +170,13 @@ static void giveback(bool end) {
   bool mine = false;
   for (int waited = 0; waited < patience && !(mine = TryAcquireSRWLockExclusive(&writing)); waited += 10) Sleep(10);
   if (mine && was.vt) {
-    (void)rawwrite(was.out, shapes[0], std::strlen(shapes[0]));  // past this there is nowhere to complain
-    (void)rawwrite(was.out, plain, std::strlen(plain));
-    if (end) (void)rawwrite(was.out, erase, std::strlen(erase));
+    char seqs[64];
+    size_t n = 0;
+    for (const char *seq : {shapes[0], plain, end ? erase : ""}) {
+      std::memcpy(seqs + n, seq, std::strlen(seq));
+      n += std::strlen(seq);
+    }
+    (void)rawwrite(was.out, seqs, n);  // past this there is nowhere to complain
   } else if (mine) {
     oldshape(false);
     oldattr(was.attrs.own);

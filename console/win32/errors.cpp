@@ -15,6 +15,7 @@ static const struct failure {
     {ERROR_PATH_NOT_FOUND, ENOENT, "No such file or directory"},
     {ERROR_ACCESS_DENIED, EACCES, "Permission denied"},
     {ERROR_INVALID_HANDLE, EBADF, "Bad file descriptor"},
+    {ERROR_INVALID_FUNCTION, EBADF, "Bad file descriptor"},  // a handle that does not read, or write
     {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, "Cannot allocate memory"},
     {ERROR_OUTOFMEMORY, ENOMEM, "Cannot allocate memory"},
     {ERROR_WRITE_PROTECT, EROFS, "Read-only file system"},

@@ -52,7 +52,10 @@ size_t utf8of(const wchar_t *w, size_t n, char *out, size_t cap) {
 }
 
 void srcopen(int fd) {
-  src.h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  // A descriptor without a handle (standard input closed) answers -2, which would be taken
+  // for the thread's own pseudo-handle: none, so that a read is refused as a bad one.
+  intptr_t h = _get_osfhandle(fd);
+  src.h = h == -1 || h == -2 ? nullptr : reinterpret_cast<HANDLE>(h);
   DWORD mode;
   src.console = GetConsoleMode(src.h, &mode) != 0;
   src.carry = 0;
