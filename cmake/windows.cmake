@@ -27,6 +27,20 @@ function(palaver_googletest)
   set(GTest_FOUND TRUE PARENT_SCOPE)
 endfunction()
 
+# palaver.exe as it is given out: stripped, its link map kept beside it to show what went
+# in; and the zip of it with the README, the licence and the manual (target zip).
+function(palaver_release)
+  target_link_options(palaver PRIVATE -s -Wl,-Map=${PROJECT_BINARY_DIR}/palaver.map)
+  set(zip ${PROJECT_BINARY_DIR}/palaver-${PROJECT_VERSION}-windows-x86_64.zip)
+  add_custom_command(OUTPUT ${zip}
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:palaver> -DSOURCE=${PROJECT_SOURCE_DIR} -DOUT=${zip}
+            -P ${PROJECT_SOURCE_DIR}/cmake/zip.cmake
+    DEPENDS palaver ${PROJECT_SOURCE_DIR}/cmake/zip.cmake ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/man/palaver.1 ${PROJECT_SOURCE_DIR}/debian/changelog
+    VERBATIM)
+  add_custom_target(zip DEPENDS ${zip})
+endfunction()
+
 if(NOT PALAVER_TESTS)
   return()
 endif()

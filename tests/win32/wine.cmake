@@ -1,5 +1,6 @@
 # Readies wine's prefix for a test run (up), or ends its server and anything left in it
 # (down): cmake -DWINE64=... -DWINESERVER=... -DPREFIX=... -DDO=up|down -P wine.cmake
+cmake_policy(VERSION 3.25)
 set(ENV{WINEPREFIX} ${PREFIX})
 set(ENV{WINEARCH} win64)
 set(ENV{WINEDEBUG} -all)

@@ -268,6 +268,10 @@ TEST(WinePipes, HelpAndVersionAnswerAndEnd) {
     EXPECT_EQ(r.out.find("\n\n"), std::string::npos) << "every LF as CR LF";
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(fs::exists(dir.path / "trans.txt"));
+    if (f.shows[0] == 'U') {
+      EXPECT_NE(r.out.find("Ctrl-Z and then Enter"), std::string::npos) << "Windows' own end of input";
+      EXPECT_NE(r.out.find("The manual: palaver.txt"), std::string::npos);
+    }
   }
   Outcome full = piped("", {"--version"}, Scratch(), {}, [] { dup2(open("/dev/full", O_WRONLY), 1); });
   EXPECT_TRUE(exited(full.status, 1));
