@@ -291,7 +291,7 @@ class Console : public Terminal {
   // wine's console reading the keys one by one (until it does, the terminal would hold a
   // line typed at it as its own).
   bool prompted(int seconds = 20) {
-    if (!waitfor("YOU: ", seconds) || !until([this] {
+    if (!waitfor("YOU:", seconds) || !until([this] {  // the blanks after it come as a move
           VTermPos at = cursor();
           return at.col == 6 && row(at.row) == "YOU:";
         }, seconds))
@@ -342,25 +342,37 @@ TEST(WineConsole, AKeywordAnswerLeavesABlankRowAndComesInGreen) {
 }
 
 TEST(WineConsole, AFallbackAnswerWaitsForItsSecond) {
-  // Two general prompts in one second: the second waits for the next second, with its
-  // lead-in already on the screen.
+  // Two general prompts, the second typed at once: it is not given in the second the first
+  // was, for it would be the same one; it waits for the next, its lead-in on the screen.
+  using std::chrono::duration_cast;
+  using std::chrono::seconds;
+  auto second = [] { return duration_cast<seconds>(std::chrono::system_clock::now().time_since_epoch()); };
   Console t;
   ASSERT_TRUE(t.prompted());
   t.type("so what\r");
   ASSERT_TRUE(t.prompted());
-  auto asked = std::chrono::system_clock::now();
+  auto first = second();
   t.type("so what\r");
   ASSERT_TRUE(t.waitfor("COMPUTER:"));  // wine's console sends the blanks after it as a move
   ASSERT_TRUE(t.prompted());
-  auto answered = std::chrono::system_clock::now();
-  std::string first = t.row(13), second = t.row(17);
-  EXPECT_TRUE(first.starts_with("COMPUTER:  ") && second.starts_with("COMPUTER:  ")) << first << "|" << second;
-  EXPECT_NE(first, second) << "a general prompt never follows itself";
-  // Either the two lines fell in two seconds, or the second waited for the next one.
-  using std::chrono::duration_cast;
-  using std::chrono::seconds;
-  EXPECT_TRUE(duration_cast<seconds>(answered.time_since_epoch()) > duration_cast<seconds>(asked.time_since_epoch()) ||
-              answered - asked < std::chrono::milliseconds(50));
+  EXPECT_GT(second(), first);
+  std::string one = t.row(13), two = t.row(17);
+  EXPECT_TRUE(one.starts_with("COMPUTER:  ") && two.starts_with("COMPUTER:  ")) << one << "|" << two;
+  EXPECT_NE(one, two) << "a general prompt never follows itself";
+  EXPECT_EQ(fg(t.cell(17, 11)), green);
+}
+
+TEST(WineConsole, NoColorLeavesTheConsolesOwnColours) {
+  Console t({}, {"NO_COLOR=1"});
+  ASSERT_TRUE(t.prompted());
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompted());
+  EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
+  for (VTermPos at : {VTermPos{1, 0}, VTermPos{11, 0}, VTermPos{13, 0}}) {
+    VTermScreenCell cell = t.cell(at.row, at.col);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << at.row;
+  }
+  EXPECT_EQ(t.shape, VTERM_PROP_CURSORSHAPE_BLOCK) << "the cursor is not a colour";
 }
 
 TEST(WineConsole, TheExitLineGivesTheConsoleBackAndParts) {
