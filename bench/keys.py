@@ -71,7 +71,7 @@ def main():
     times = {p: [] for p in programs}
     for _ in range(5):
         for p in programs:
-            times[p].append(whole.enter_to_answer(True, 200, p))
+            times[p].append(statistics.median(whole.enter_to_answer(True, 200, p)))
     base = statistics.median(times[programs[-1]])
     for p in programs:
         perkey, writes = traced(p, work)

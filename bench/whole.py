@@ -119,7 +119,7 @@ def wait_figures(work):
 
 
 def enter_to_answer(editor, n=200, program=None):
-    """Median time from Enter to the next prompt on a pseudo-terminal, for a keyword line.
+    """Times from Enter to the next prompt on a pseudo-terminal, for a keyword line, sorted.
     Without the editor, the lines come through a pipe and the answers go to the terminal."""
     master, slave = pty.openpty()
     env = dict(os.environ, TERM="xterm-256color")
@@ -152,7 +152,15 @@ def enter_to_answer(editor, n=200, program=None):
     write(b"x\r" if editor else b"x\n")
     p.wait()
     os.close(master)
-    return statistics.median(times)
+    return sorted(times)
+
+
+def spread(times):
+    """The median and the middle four fifths of the times, in microseconds: one run's own
+    range, which says more than one figure on a machine that others share."""
+    n = len(times)
+    return (f"{statistics.median(times) * 1e6:8.1f} us   "
+            f"(10 to 90 %: {times[n // 10] * 1e6:.0f} to {times[n - 1 - n // 10] * 1e6:.0f} us)")
 
 
 def main():
@@ -180,8 +188,8 @@ def main():
         rss = [peak_kib(argv, exit_only, work) for argv in ([PALAVER], [floor])]
         print(f"  peak RSS on 'x':             {rss[0]:8d} KiB   floor {rss[1]:7d} KiB   ratio {rss[0] / rss[1]:5.2f}")
         print(f"  peak RSS, 10,000 lines, /t:  {peak_kib([PALAVER, '/t'], lines, work):8d} KiB")
-        print(f"  Enter to answer, editor:     {enter_to_answer(True) * 1e6:8.1f} us")
-        print(f"  Enter to answer, no editor:  {enter_to_answer(False) * 1e6:8.1f} us   (lines piped in)")
+        print(f"  Enter to answer, editor:     {spread(enter_to_answer(True))}")
+        print(f"  Enter to answer, no editor:  {spread(enter_to_answer(False))}, lines piped in")
         lags, cpu, wall = wait_figures(work)
         lagtext = ", ".join(f"{1000 * lag:.1f}" for lag in lags)
         print(f"  waited answers, after the whole second: {lagtext} ms")

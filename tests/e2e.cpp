@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -830,6 +831,37 @@ TEST(Screen, ShrinkingAndWideningTheWindowRedrawsTheLine) {
     EXPECT_EQ(typed(t.dir.read("trans.txt")), std::vector<std::string>{line + cs});
     EXPECT_TRUE(t.asfound());
   }
+}
+
+// A window of a few cells, resized under a line longer than it holds, with keys that move
+// about the line between the sizes: the line editor once wrote through a row it did not
+// have, and the program died.
+TEST(Screen, ResizesDownToAFewCellsUnderALongLine) {
+  std::mt19937 draws(5);  // a seed whose draws met the fault every time
+  auto next = [&](unsigned n) { return static_cast<unsigned>(draws() % n); };
+  const char *const keys[] = {"a", "b", "c", "\033[D", "\033[C", "\033[H", "\033[F", "\177"};
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  const int turns = 8;
+  for (int turn = 0; turn < turns; ++turn) {
+    for (int i = 0; i < 60; ++i) {
+      t.type(keys[next(8)]);
+      if (next(5) < 2) t.resize(1 + static_cast<int>(next(6)), 1 + static_cast<int>(next(6)));
+      t.pause(5);
+    }
+    t.type("\033[H");
+    t.resize(1 + static_cast<int>(next(5)), 1 + static_cast<int>(next(5)));
+    t.pause(20);
+    t.type("\r");
+    t.pause(20);
+    t.resize(Terminal::rows, Terminal::cols);
+    ASSERT_TRUE(t.prompt()) << "turn " << turn;
+  }
+  t.type("x\r");
+  int status = t.finish();
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(typed(t.dir.read("trans.txt")).size(), static_cast<size_t>(turns));
 }
 
 TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {

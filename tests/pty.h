@@ -208,6 +208,12 @@ class Terminal {
     return reap(deadline);
   }
 
+  // Reads what comes for ms milliseconds, as a person types on without waiting.
+  void pause(int ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (pump(deadline)) {
+    }
+  }
   // Waits, reading nothing, for the program to be held in a write; false if it is not in time.
   bool blocked(int seconds = 10) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

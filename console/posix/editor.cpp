@@ -103,6 +103,32 @@ static size_t linecols(EditLine *e) {
   return cols;
 }
 
+// libedit draws a line longer than the window it knows of by scrolling its own picture of
+// the rows, and loses its place doing so once its size changed under a line: it wrote
+// through a null row after resizes down to a few cells. So it is always told of a window
+// with room for the whole line, however small the real one: beyond that the terminal
+// scrolls, and the line is drawn again at the next resize.
+// Whether libedit knows of room for the line: at once where every character takes at most
+// two columns, counted out where it is close.
+static bool roomy(EditLine *e) {
+  int cols = 0, rows = 0;
+  if (le.ed.get(e, EL_GETTC, "co", &cols) != 0 || le.ed.get(e, EL_GETTC, "li", &rows) != 0 || cols <= 0) return true;
+  const LineInfoW *li = le.ed.wline(e);
+  size_t most = shown(le.prompt) + 2 * static_cast<size_t>(li->lastchar - li->buffer);
+  auto fits = [&](size_t n) { return n / static_cast<size_t>(cols) + 2 <= static_cast<size_t>(rows); };
+  return fits(most) || fits(linecols(e));
+}
+
+// Told of half as many rows again as the line takes, so that the count is seldom made.
+static void makeroom(EditLine *e) {
+  int cols = 0;
+  if (roomy(e) || le.ed.get(e, EL_GETTC, "co", &cols) != 0 || cols <= 0) return;
+  size_t need = linecols(e) / static_cast<size_t>(cols) + 2;
+  char rows[24];
+  std::snprintf(rows, sizeof rows, "%zu", need + need / 2);
+  le.ed.set(e, EL_SETTC, "li", rows, nullptr);
+}
+
 // After a resize the window is drawn again from our record at its new size, and the
 // editor draws the prompt and the line below it (libedit left to itself keeps drawing
 // with the old size, and from the row it thinks it is on, leaving copies above). After a
@@ -112,6 +138,7 @@ static void redraw(EditLine *e, bool resized) {
   if (resized) {
     repaint(linecols(e));
     le.ed.resize(e);
+    makeroom(e);
   } else {
     rowfresh();
   }
@@ -124,7 +151,7 @@ static void redraw(EditLine *e, bool resized) {
 static int readchar(EditLine *e, wchar_t *wc) {
   for (;;) {
     if (decode(wc)) return 1;
-    if (takeresize()) redraw(e, true);
+    if (takeresize() || !roomy(e)) redraw(e, true);
     if (takeresume()) redraw(e, false);
     compact();
     long k = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len);

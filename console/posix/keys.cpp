@@ -94,7 +94,7 @@ static int key(const promptpart *prompt, size_t parts) {
 
 // Takes the line back to its first n bytes, on the screen too.
 static void cut(size_t n) {
-  for (size_t cols = columns(n); cols > 0; --cols) queue("\b \b", 3);
+  for (size_t cols = columns(n); cols > 0; --cols) queue(rubout, std::strlen(rubout));
   src.line.len = n;
 }
 

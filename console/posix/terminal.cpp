@@ -1,4 +1,6 @@
-// The terminal: the only file that knows an escape sequence, a terminal mode or a signal.
+// The terminal: every control sequence we send is in its table, and it alone sets the
+// terminal's modes and takes its signals. What the keys send is the editors' to read, and
+// libedit keeps its own modes while it reads a line.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,12 +18,14 @@
 // Every control sequence we send.
 extern const char erase[] = "\033[2J\033[H";  // blank the display, then home the cursor
 static const char plain[] = "\033[0m";         // default attributes
-static const char down[] = "\033D";            // down one row, same column, scroll at the bottom
+extern const char down[] = "\033D";            // down one row, same column, scroll at the bottom
 static const char ownfore[] = "\033[39m";      // the terminal's own text colour
 static const char ownback[] = "\033[49m";      // the terminal's own background
 static const char rowback[] = "\033[A";        // up one row, same column
 static const char rowclear[] = "\r\033[K";     // to the row's start, and blank it
 extern const char column[] = "\033[%dG";       // to this column of the row, from 1
+extern const char sgr[] = "\033[%dm";          // the attribute of this SGR number
+extern const char rubout[] = "\b \b";          // the character before the cursor blanked
 // The cursor shapes, block then the terminal's own: DECSCUSR, and the Linux console's own
 // cursor sizes, which has no DECSCUSR (its "q" sets the keyboard lights).
 static const char *const xtermshapes[2] = {"\033[0 q", "\033[2 q"};
@@ -256,6 +260,7 @@ void ownbg() {
 
 void cls() {
   send(erase);
+  if (sig.onterm) restart();
   cleared();
 }
 

@@ -51,6 +51,10 @@ bool takeresume();
 // at the start of. Answers the window's columns.
 int repaint(size_t linecols);
 
-// Two of the terminal's sequences that the window's record is drawn again with.
+// The terminal's sequences that the window's record is drawn again with, and that our own
+// editor takes a character back with.
 extern const char erase[];
 extern const char column[];
+extern const char down[];
+extern const char sgr[];
+extern const char rubout[];

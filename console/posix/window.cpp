@@ -1,6 +1,7 @@
-// The window's record, laid out again for a new size: palaver cleared the window at the
-// start and owns it since, so after a resize it blanks the window and draws again what
-// the newest rows hold, whether or not the terminal rewrapped the old ones itself.
+// The window's record, laid out again for a new size. palaver cleared the window at the
+// start and owns it since, so after a resize it blanks the window and draws again what the
+// newest rows hold, whether or not the terminal rewrapped the old ones itself. It reads
+// back the terminal's own sequences, and draws with them.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -147,7 +148,7 @@ size_t layout::run() {
     } else if (c == '\n') {
       put("\r", 1);
       col = 0;
-      down("\033D", 2);
+      down(::down, std::strlen(::down));
       ++i;
     } else if (static_cast<unsigned char>(c) < 32 || c == 127) {
       ++i;
@@ -171,14 +172,17 @@ size_t layout::run() {
 int repaint(size_t linecols) {
   winsize ws = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) ws = {24, 80, 0, 0};
-  int cols = ws.ws_col;
-  size_t rows = ws.ws_row, linerows = linecols / static_cast<size_t>(cols) + 1;
+  drawagain(ws.ws_row, ws.ws_col, linecols);
+  return ws.ws_col;
+}
+
+void drawagain(int height, int cols, size_t linecols) {
+  size_t rows = static_cast<size_t>(height), linerows = linecols / static_cast<size_t>(cols) + 1;
   size_t room = rows > linerows ? rows - linerows : 0;
   size_t last = layout{cols, 0, false}.run();
   queue(erase, std::strlen(erase));
-  char sgr[16];
-  if (win.fg) queue(sgr, static_cast<size_t>(std::snprintf(sgr, sizeof sgr, "\033[%dm", win.fg)));
-  if (win.bg) queue(sgr, static_cast<size_t>(std::snprintf(sgr, sizeof sgr, "\033[%dm", win.bg)));
+  char at[16];
+  if (win.fg) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, ::sgr, win.fg)));
+  if (win.bg) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, ::sgr, win.bg)));
   layout{cols, last > room ? last - room : 0, true}.run();
-  return cols;
 }

@@ -14,3 +14,7 @@ void freshwindow();
 void remember(const char *s, size_t n);
 // The screen was cleared: the record begins anew, in the colours in force.
 void restart();
+// Queues the window blanked and the record drawn again on a window of this size, with room
+// below for an editor's line of this many columns, whose first row the cursor is then at
+// the start of.
+void drawagain(int rows, int cols, size_t linecols);
