@@ -1,4 +1,4 @@
-// The few POSIX calls the shared tests make that mingw's C library lacks, in its terms;
+// The POSIX call the shared tests make that mingw's C library lacks, in Windows' terms;
 // put before every file of a test program built for Windows.
 #pragma once
 
@@ -8,4 +8,3 @@ inline int setenv(const char *name, const char *value, int overwrite) {
   if (!overwrite && std::getenv(name)) return 0;
   return _putenv_s(name, value);
 }
-inline int unsetenv(const char *name) { return _putenv_s(name, ""); }
