@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "replies/replies.h"
@@ -29,6 +30,14 @@ class listclock : public clocks {
  private:
   std::vector<time_t> seconds;
 };
+
+// A rule as a failure names it: its number, and its name as the table has it.
+inline void PrintTo(rule r, std::ostream *os) {
+  static const char *const names[] = {"none", "canq", "letme", "shortq", "time", "date", "help", "hello",
+                                      "iam", "saidno", "saidyes", "unsure", "cause", "willdo", "wont", "dont",
+                                      "feel", "aboutme", "want", "ifq", "sayso", "leave", "single"};
+  *os << "rule " << number(r) << " (" << (number(r) >= 0 && number(r) <= nrules ? names[number(r)] : "?") << ")";
+}
 
 class Engine : public ::testing::Test {
  protected:

@@ -41,7 +41,7 @@ TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
     st.lastgen = c.before;
     clk = listclock{1000};
     reply r = answer(st, c.line, 1, clk);
-    EXPECT_EQ(r.rule, 0);
+    EXPECT_EQ(r.by, rule::none);
     EXPECT_EQ(spoken(r), c.want);
     EXPECT_EQ(st.lastgen, c.after);
     EXPECT_EQ(r.waits, c.waits);
