@@ -66,7 +66,11 @@ static void sendrows() {
 void tell(const char *what, const char *why, const char *then) {
   char line[320];
   int n = std::snprintf(line, sizeof line, "palaver: cannot %s: %s%s\n", what, why, then);
-  size_t len = n < 0 ? 0 : std::strlen(line);
+  warn(n < 0 ? "" : line);
+}
+
+void warn(const char *line) {
+  size_t len = std::strlen(line);
   if (holding) {
     if (len > sizeof held - nheld) return;  // more warnings than a screen holds: the rest dropped
     std::memcpy(held + nheld, line, len);

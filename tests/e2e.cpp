@@ -335,6 +335,47 @@ TEST(Pipes, HelpAndVersionAnswerAndEnd) {
   EXPECT_EQ(full.err, "palaver: cannot write to standard output: No space left on device\n");
 }
 
+TEST(Pipes, IgnoredArgumentsAreToldInOneLine) {
+  const std::string spoken = std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n";
+  const std::string longone(60, 'a');
+  const struct {
+    std::vector<const char *> args;
+    const char *told;  // on standard error, the whole of it
+    bool transcript;
+  } cases[] = {
+      {{}, "", false},
+      {{"/t"}, "", true},
+      {{"-t"}, "palaver: ignoring '-t': the transcript switch is /t\n", false},
+      {{"/T"}, "palaver: ignoring '/T': the transcript switch is /t\n", false},
+      {{"t"}, "palaver: ignoring 't': the transcript switch is /t\n", false},
+      {{"--transcript"}, "palaver: ignoring '--transcript': the transcript switch is /t\n", false},
+      {{"foo"}, "palaver: ignoring 'foo': palaver takes only /t\n", false},
+      {{"/t "}, "palaver: ignoring '/t ': palaver takes only /t\n", false},
+      {{""}, "palaver: ignoring '': palaver takes only /t\n", false},
+      {{"/t", "foo"}, "palaver: ignoring 'foo': palaver takes only /t\n", true},
+      {{"/t", "/t"}, "palaver: ignoring '/t': /t must come first\n", true},
+      {{"foo", "/t"}, "palaver: ignoring 'foo', '/t': /t must come first\n", false},
+      {{"foo", "-t"}, "palaver: ignoring 'foo', '-t': the transcript switch is /t\n", false},
+      {{"a", "b", "c", "d", "e", "f"}, "palaver: ignoring 'a', 'b', 'c', 'd' and 2 more: palaver takes only /t\n", false},
+      {{"x\033[2Jy\n"}, "palaver: ignoring 'x?[2Jy?': palaver takes only /t\n", false},
+      {{longone.c_str()}, "palaver: ignoring 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...': palaver takes only /t\n", false},
+      {{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+        "\xc3\xa9"},
+       "palaver: ignoring '\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9...': "
+       "palaver takes only /t\n",
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Scratch dir;
+    Outcome r = hostile("hello\nx\n", [] {}, c.args, dir);
+    EXPECT_EQ(r.err, c.told);
+    EXPECT_EQ(r.out, spoken) << "the conversation is as without them";
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+    EXPECT_EQ(fs::exists(dir.path / "trans.txt"), c.transcript);
+  }
+}
+
 #ifdef HAVE_VTERM
 
 // The terminal's own numbering of the colours we use.
@@ -646,18 +687,21 @@ static size_t count(const std::string &s, const std::string &what) {
 TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {
   const struct {
     const char *name, *term;
+    std::vector<const char *> args;
     void (*plant)(const fs::path &);
     const char *told;
   } cases[] = {
-      {"trans.txt a link", "xterm-256color", [](const fs::path &d) { fs::create_symlink("elsewhere", d / "trans.txt"); },
+      {"trans.txt a link", "xterm-256color", {"/t"},
+       [](const fs::path &d) { fs::create_symlink("elsewhere", d / "trans.txt"); },
        "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it"},
-      {"an unknown terminal type", "palaver-unknown", nullptr,
+      {"an unknown terminal type", "palaver-unknown", {"/t"}, nullptr,
        "palaver: cannot look up terminal type palaver-unknown: not in the terminal database; lines are edited as on a "
        "dumb terminal"},
+      {"an ignored argument", "xterm-256color", {"-t"}, nullptr, "palaver: ignoring '-t': the transcript switch is /t"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Terminal t({"/t"}, c.term, {}, c.plant);
+    Terminal t(c.args, c.term, {}, c.plant);
     ASSERT_TRUE(t.prompt());
     std::string screen = everything(t);
     EXPECT_EQ(t.row(1), "PALAVER");

@@ -254,16 +254,28 @@ TEST_F(Transcript, AFarewellIsRecordedAByeIsNot) {
 }
 
 TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
-  for (auto args : std::vector<std::vector<const char *>>{{}, {"/T"}, {"t"}, {"/t "}, {"x", "/t"}}) {
-    SCOPED_TRACE(args.empty() ? "no argument" : args.back());
-    converse("hello\nx\n", args);
+  const struct {
+    std::vector<const char *> args;
+    const char *told;
+  } cases[] = {
+      {{}, ""},
+      {{"/T"}, "palaver: ignoring '/T': the transcript switch is /t\n"},
+      {{"t"}, "palaver: ignoring 't': the transcript switch is /t\n"},
+      {{"/t "}, "palaver: ignoring '/t ': palaver takes only /t\n"},
+      {{"x", "/t"}, "palaver: ignoring 'x', '/t': /t must come first\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    anew();
+    EXPECT_EQ(witherr("hello\nx\n", c.args), c.told);
+    EXPECT_EQ(screen, banner + you + hello + you + ending + "Bye.\n\n");
     EXPECT_FALSE(fs::exists("trans.txt"));
   }
   std::ofstream("trans.txt") << "kept";
   converse("hello\nx\n");
   EXPECT_EQ(slurp("trans.txt"), "kept");
   EXPECT_FALSE(trxon);
-  converse("x\n", {"/t", "more"});
+  EXPECT_EQ(witherr("x\n", {"/t", "more"}), "palaver: ignoring 'more': palaver takes only /t\n");
   EXPECT_TRUE(trxon);
 }
 
