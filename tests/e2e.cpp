@@ -16,16 +16,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/common.h"
 #include "tests/pty.h"
 
-static const char banner[] =
-    "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
 static const char ending[] = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const char *const farewells[] = {
     "It was nice speaking with you.", "Let's talk again soon.", "Take care.", "Good-bye for now.",
@@ -147,9 +145,7 @@ TEST(Pipes, EveryLineIsAnsweredAndTheEndOfInputParts) {
   // Clock-seeded answers: only their shape is fixed.
   auto [out, status] = piped("so what\nIs it raining?\nStop it!\ni am here\nhello");
   EXPECT_EQ(out.find('\033'), std::string::npos);
-  size_t answers = 0;
-  for (size_t at = 0; (at = out.find("YOU:  \nCOMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
-  EXPECT_EQ(answers, 5u);
+  EXPECT_EQ(answers(out), 5u);
   EXPECT_TRUE(out.ends_with(std::string("\nCOMPUTER:  Hello.\r\n\r\nYOU:  ") + ending + "Bye.\n\n")) << out;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
@@ -230,9 +226,7 @@ TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
     setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // a sanitized build takes the preload too
   });
   ASSERT_TRUE(WIFEXITED(r.status)) << r.err;
-  size_t answers = 0;
-  for (size_t at = 0; (at = r.out.find("YOU:  \nCOMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
-  EXPECT_EQ(answers, 2u);
+  EXPECT_EQ(answers(r.out), 2u);
   EXPECT_TRUE(r.out.ends_with(std::string("YOU:  ") + ending + "Bye.\n\n")) << r.out;
 }
 
@@ -245,9 +239,7 @@ TEST(Pipes, OutputThatWouldBlockIsWaitedFor) {
                       "xterm", 300);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-  size_t answers = 0;
-  for (size_t at = 0; (at = r.out.find("COMPUTER:  Hello.", at)) != std::string::npos; ++at) ++answers;
-  EXPECT_EQ(answers, 6000u);
+  EXPECT_EQ(count(r.out, "YOU:  \nCOMPUTER:  Hello.\r\n\r\n"), 6000u);
   EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "the conversation reached its end";
 }
 
@@ -676,12 +668,6 @@ static std::string everything(const Terminal &t) {
     }
   }
   return s;
-}
-
-static size_t count(const std::string &s, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
-  return n;
 }
 
 TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "console/console.h"
 #include "shell/talk.h"
+#include "tests/common.h"
 #include "tests/fakes.h"
 
 // Every text the program answers with, written out once, apart from the program.
@@ -62,7 +62,7 @@ static bool answer(const std::string &s, size_t &at) {
 
 static void check(const std::string &s) {
   size_t at = 0;
-  bool ok = eat(s, at, "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n");
+  bool ok = eat(s, at, banner);
   while (ok && eat(s, at, "YOU:  ")) {
     if (eat(s, at, "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n")) {
       ok = (eat(s, at, "Bye.\n\n") || (eat(s, at, "\r\n\r\n") && answer(s, at))) && at == s.size();
@@ -182,11 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char home[4096];
   if (!getcwd(home, sizeof home) || chdir(scratch.c_str()) != 0) std::abort();
   std::string seen = converse(typed, mode & 1, mode & 2, size);
-  std::string trans;
-  if (mode & 2) {
-    std::ifstream f("trans.txt", std::ios::binary);
-    trans.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
+  std::string trans = mode & 2 ? slurp("trans.txt") : "";
   if (chdir(home) != 0) std::abort();
   if (mode & 1) seen = plaintext(seen, pieces(typed));
   if (seen != plain) {

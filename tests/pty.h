@@ -17,11 +17,12 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/common.h"
 
 #ifdef HAVE_VTERM
 #include <vterm.h>
@@ -40,12 +41,7 @@ class Scratch {
     fs::create_directories(path);
   }
   ~Scratch() { fs::remove_all(path); }
-  std::string read(const char *name) const {
-    std::ifstream f(path / name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  std::string read(const char *name) const { return slurp(path / name); }
   fs::path path;
 
  private:
@@ -263,7 +259,7 @@ class Terminal {
       vterm_screen_get_cell(screen, {r, c}, &cell);
       if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;
       if (!cell.chars[0]) s += ' ';
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) utf8(s, cell.chars[i]);
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) s += utf8(cell.chars[i]);
     }
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
@@ -320,24 +316,6 @@ class Terminal {
     raw.append(buf, static_cast<size_t>(n));
     unread.append(buf, static_cast<size_t>(n));
     return true;
-  }
-
-  static void utf8(std::string &s, uint32_t c) {
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-    } else if (c < 0x800) {
-      s += static_cast<char>(0xc0 | c >> 6);
-      s += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-      s += static_cast<char>(0xe0 | c >> 12);
-      s += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-      s += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      s += static_cast<char>(0xf0 | c >> 18);
-      s += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-      s += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-      s += static_cast<char>(0x80 | (c & 0x3f));
-    }
   }
 
   static inline volatile pid_t thejob = 0;

@@ -7,18 +7,16 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/talk.h"
+#include "tests/common.h"
 #include "tests/engine.h"
 #include "tests/fixture.h"
 
 namespace fs = std::filesystem;
 
-static const std::string banner =
-    "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
 static const std::string you = "YOU:  ";
 static const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
@@ -110,11 +108,13 @@ TEST_F(Talk, EmptyLinesWriteALineFeedAndCountForNothing) {
 }
 
 TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
+  // Start-up seeds from 7, the fallback draws at 8 and seeds from 9 after it; the farewell
+  // is then index 6. Without that seed it would be index 9, seeded from 8 index 0, and
+  // from 7 index 4.
   anew({7, 8, 9});
-  converse("hello\nso what\n");
-  // Start-up, the fallback's own draw, and the seed after it.
-  EXPECT_EQ(clk.reads, 3);
-  EXPECT_EQ(c.engine.gen, 204259294u) << "the farewell draw follows the last seed, second 9";
+  converse(repeat("hello\n", 8) + "so what\nx\n");
+  EXPECT_EQ(clk.reads, 3) << "start-up, the fallback's own draw, and the seed after it";
+  EXPECT_TRUE(screen.ends_with(you + ending + "\r\n\r\nI really enjoyed our conversation.\r\n\r\n")) << screen;
 }
 
 TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
@@ -161,8 +161,8 @@ TEST_F(Talk, TenCountedLinesEarnAFarewell) {
 }
 
 TEST_F(Talk, AScriptedConversationFollowsTheGenerator) {
-  // Second 179 starts a sequence in which "i cannot" fails rule 14's gate and passes rule 15's,
-  // "i'd like" fails rule 16's and passes rule 18's, and then "i cannot" fails both. The
+  // Second 179 starts a sequence in which "i cannot" fails the gate of wont and passes that of
+  // dont, "i'd like" fails feel's and passes want's, and then "i cannot" fails both. The
   // fallback seeds from 179 again and the turn cycle then from 310, whose first two leave
   // picks and the farewell draw all come out at index 0.
   anew({179, 179, 310});
@@ -183,9 +183,7 @@ TEST_F(Talk, LongLinesAreReadInPieces) {
   // 300 bytes: two inputs, each answered. 254 bytes: one, then an empty one.
   converse(std::string(300, 'a') + "\n" + std::string(254, 'b') + "\nx\n");
   EXPECT_EQ(c.dia, 4);
-  size_t answers = 0;
-  for (size_t at = 0; (at = screen.find("COMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
-  EXPECT_EQ(answers, 1u + 3u);  // the banner's own, then three answers
+  EXPECT_EQ(answers(screen), 3u);
   EXPECT_NE(screen.find("\r\n\r\n" + you + "\n" + you + ending), std::string::npos);
 }
 
@@ -206,28 +204,9 @@ class Transcript : public Talk {
     fs::remove_all(dir);
     Talk::TearDown();
   }
-  static std::string slurp(const char *name) {
-    std::ifstream f(name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  // Runs f with standard error caught; answers what reached it.
-  static std::string witherr(const std::function<void()> &f) {
-    std::fflush(stderr);
-    int saved = dup(2);
-    int fd = open("../err.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 2);
-    f();
-    dup2(saved, 2);
-    close(saved);
-    close(fd);
-    std::string err = slurp("../err.txt");
-    std::remove("../err.txt");
-    return err;
-  }
+  // A whole conversation with standard error caught; answers what reached it.
   std::string witherr(const std::string &typed, std::vector<const char *> args) {
-    return witherr([&] { converse(typed, args); });
+    return ::witherr([&] { converse(typed, args); });
   }
   fs::path home, dir;
 };
@@ -340,7 +319,7 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
     installfakes();
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
-    std::string err = witherr([&] {
+    std::string err = ::witherr([&] {
       trxstart();
       of("before");
       c.spoil();
