@@ -295,11 +295,11 @@ struct test {
 // What a rule answers with: a text drawn from its group, a fixed text that draws nothing,
 // the clock's sentence, or the leave-taking group, whose first text follows the count.
 struct says {
-  enum : unsigned char { group, fixed, clock, leaving } kind;
+  enum : unsigned char { group, fixed, timed, leaving } kind;
   const char *const *texts = nullptr;  // group and leaving
   int n = 0;
   const char *text = nullptr;  // fixed
-  ask asked = ask::time;       // clock
+  ask asked = ask::time;       // timed
 };
 template <size_t n>
 static constexpr says group(const char *const (&texts)[n]) {
@@ -307,7 +307,7 @@ static constexpr says group(const char *const (&texts)[n]) {
   return {says::group, texts, static_cast<int>(n)};
 }
 static constexpr says fixed(const char *text) { return {says::fixed, nullptr, 0, text}; }
-static constexpr says clocked(ask kind) { return {says::clock, nullptr, 0, nullptr, kind}; }
+static constexpr says clocked(ask kind) { return {says::timed, nullptr, 0, nullptr, kind}; }
 static constexpr says leavetaking() { return {says::leaving, leave, static_cast<int>(std::size(leave))}; }
 
 // A rule: its name, its test (how, the words, what the line needs besides, the gate), its
@@ -359,36 +359,77 @@ static_assert(inorder(), "a rule's number is its place in the table");
 
 // Whether one keyword or phrase meets the line, whose first letter, folded, is first.
 // Most entries of a list are told apart at that letter, without a call.
-static bool meetsone(how by, const char *kw, const char *s, int first) {
-  if (by == prefixcase) return *kw == *s && startscase(s, kw);
-  if (fold(*kw) != first) return false;
-  return by == prefix ? starts(s, kw) : is(s, kw);
+template <how by>
+static bool meetsone(const char *kw, const char *s, int first) {
+  if constexpr (by == prefixcase) {
+    return *kw == *s && startscase(s, kw);
+  } else {
+    if (fold(*kw) != first) return false;
+    return by == prefix ? starts(s, kw) : is(s, kw);
+  }
 }
 
-// Whether any of the words meets the line. Inlined into each row's attempt, where the
-// words are known, so that a list is walked as its own unrolled code.
-[[gnu::always_inline]] static inline bool meets(how by, const words &w, const char *s) {
-  if (by == bare) return true;
-  const char *const *list = w.list ? w.list : &w.one;
+// Row i's first test, or its second.
+template <size_t i, bool second>
+static constexpr how howof() {
+  return second ? table[i].otherwise.by : table[i].by;
+}
+template <size_t i, bool second>
+static constexpr const words &wordsof() {
+  if constexpr (second) return table[i].otherwise.are;
+  else return table[i].are;
+}
+
+// Whether any of the words of row i's first test (or its second) meets the line.
+template <size_t i, bool second>
+static bool meets(const char *s) {
+  constexpr how by = howof<i, second>();
+  constexpr const words &w = wordsof<i, second>();
+  constexpr const char *const *list = w.one ? &w.one : w.list;
   int first = fold(*s);
-  for (size_t i = 0; i < w.n; ++i)
-    if (meetsone(by, list[i], s, first)) return true;
+  for (size_t k = 0; k < w.n; ++k)
+    if (meetsone<by>(list[k], s, first)) return true;
   return false;
 }
 
-// Whether the line is what the row needs besides its words.
-static bool fits(need n, const char *s) {
-  switch (n) {
-    case question:
-      return isq(s);
-    case shortquestion:
-      return strnlen(s, 4) < 4 && isq(s);
-    case onechar:
-      return s[0] && !s[1];
-    case anyline:
-      break;
+// Whether the line has fewer than n characters, looking at no more of it than that.
+static bool shorter(const char *s, size_t n) {
+  for (size_t k = 0; k < n; ++k)
+    if (!s[k]) return true;
+  return false;
+}
+
+// Whether the line is what a row needs besides its words, and the gate g passes, if there
+// is one: a draw only once all else holds.
+template <need n, int g>
+static bool rest(const char *s, talkstate &st) {
+  if constexpr (n == question) {
+    if (!isq(s)) return false;
+  } else if constexpr (n == shortquestion) {
+    if (!shorter(s, 4) || !isq(s)) return false;
+  } else if constexpr (n == onechar) {
+    if (!s[0] || s[1]) return false;
   }
-  return true;
+  if constexpr (g == nogate) {
+    return true;
+  } else {
+    return gate(st, g);
+  }
+}
+
+// Whether row i's test, or its second, holds on the line and its gate passes.
+template <size_t i>
+static bool holds(const char *s, talkstate &st) {
+  constexpr const row &w = table[i];
+  if constexpr (w.by == bare) {
+    return rest<w.needs, w.gate>(s, st);
+  } else {
+    if (meets<i, false>(s)) return rest<w.needs, w.gate>(s, st);
+    if constexpr (w.otherwise.are.n > 0) {
+      if (meets<i, true>(s)) return rest<w.needs, w.otherwise.gate>(s, st);
+    }
+    return false;
+  }
 }
 
 // What a row sees of the turn besides the line, and the reply it fills in when it answers.
@@ -399,41 +440,29 @@ struct turn {
   reply &r;
 };
 
-// Fills in the answer a row gives.
-static void give(const says &a, turn &t) {
-  switch (a.kind) {
-    case says::group:
-      t.r.text = pick(t.st, a.texts, a.n);
-      return;
-    case says::fixed:
-      t.r.text = a.text;
-      return;
-    case says::clock:
-      timedate(a.asked, t.clk.now(), t.r.clock, sizeof t.r.clock);
-      return;
-    case says::leaving:
-      t.r.text = pick(t.st, a.texts, a.n);
-      if (t.r.text == leave[0] && t.dia >= wayoutat) t.r.text = leavelong;
-      return;
+// Fills in the answer row i gives.
+template <size_t i>
+static void give(turn &t) {
+  constexpr const says &a = table[i].answer;
+  if constexpr (a.kind == says::group) {
+    t.r.text = pick(t.st, a.texts, a.n);
+  } else if constexpr (a.kind == says::fixed) {
+    t.r.text = a.text;
+  } else if constexpr (a.kind == says::timed) {
+    timedate(a.asked, t.clk.now(), t.r.clock, sizeof t.r.clock);
+  } else {
+    t.r.text = pick(t.st, a.texts, a.n);
+    if (t.r.text == leave[0] && t.dia >= wayoutat) t.r.text = leavelong;
   }
 }
 
-// One row tried on the line: answers true when it answered. Made once for each row, from
-// the row itself, so that every test is compiled with its own words and gate.
+// Row i tried on the line: answers true when it answered. Each row's attempt is compiled
+// from the row itself, with its own words, needs and gate, as if written out by hand.
 template <size_t i>
 static bool tryrow(const char *s, turn &t) {
-  constexpr const row &w = table[i];
-  int g;
-  if (meets(w.by, w.are, s)) {
-    g = w.gate;
-  } else if (w.otherwise.are.n && meets(w.otherwise.by, w.otherwise.are, s)) {
-    g = w.otherwise.gate;
-  } else {
-    return false;
-  }
-  if (!fits(w.needs, s) || (g != nogate && !gate(t.st, g))) return false;
-  give(w.answer, t);
-  t.r.by = w.name;
+  if (!holds<i>(s, t.st)) return false;
+  give<i>(t);
+  t.r.by = table[i].name;
   return true;
 }
 
