@@ -48,6 +48,16 @@ class Scratch {
   static inline int count = 0;
 };
 
+// Every signal as a terminal's new shell has it: its default action, and none blocked. A
+// test started from nohup or a job in the background inherits signals ignored, and an
+// ignored signal stays so across exec; tests that want one ignored set it after this.
+inline void asfromaterminal() {
+  for (int sig = 1; sig < NSIG; ++sig) std::signal(sig, SIG_DFL);  // SIGKILL and SIGSTOP refuse, as they may
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // What the program's environment differs in: "NAME=value" sets, a bare "NAME" unsets.
 using Env = std::vector<std::string>;
 
@@ -57,6 +67,9 @@ using Env = std::vector<std::string>;
                                     const Env &env = {}) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   std::signal(SIGPIPE, SIG_DFL);  // ours is ignored, and an ignored signal stays so across exec
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);  // and a blocked one stays blocked
   if (term)
     setenv("TERM", term, 1);
   else
