@@ -121,8 +121,8 @@ static void giveback(bool end) {
 // Keeps what follows the last row break (a line feed, or ours that keeps the column).
 static void track(const char *s, size_t n) {
   for (size_t i = n; i > 0; --i) {
-    bool lf = s[i - 1] == '\n', down = s[i - 1] == 'D' && i >= 2 && s[i - 2] == '\033';
-    if (lf || down) {
+    bool lf = s[i - 1] == '\n', ours = s[i - 1] == 'D' && i >= 2 && s[i - 2] == '\033';
+    if (lf || ours) {
       rowlen = 0;
       s += i;
       n -= i;

@@ -30,7 +30,7 @@ class clocks {
 
 // The system's clock: the wait ends at the whole second, or, should the clock stand still
 // or be set back, once a second has gone by, as if it had ticked.
-class wallclock : public clocks {
+class wallclock final : public clocks {
  public:
   time_t now() override;
   time_t next(time_t second) override;

@@ -144,9 +144,9 @@ static void finish(conversation &c) {
 }
 
 // The person sees the lead-in while the answer waits for its second.
-class shown : public clocks {
+class shown final : public clocks {
  public:
-  explicit shown(clocks &clk) : clk(clk) {}
+  explicit shown(clocks &real) : clk(real) {}
   time_t now() override { return clk.now(); }
   time_t next(time_t second) override {
     flush();

@@ -121,9 +121,9 @@ static Outcome hostile(const std::string &input, void (*prep)(), std::vector<con
                        const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm",
                        int readdelayms = 0) {
   Running run(prep, args, dir, term);
-  if (delayms) usleep(delayms * 1000);
+  if (delayms) usleep(static_cast<useconds_t>(delayms) * 1000);
   run.type(input);
-  if (readdelayms) usleep(readdelayms * 1000);  // the reader comes late
+  if (readdelayms) usleep(static_cast<useconds_t>(readdelayms) * 1000);  // the reader comes late
   return run.finish();
 }
 
@@ -947,6 +947,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   program = fs::absolute(argv[1]).string();
+  asfromaterminal();
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
   return RUN_ALL_TESTS();
 }

@@ -25,6 +25,7 @@ class listclock : public clocks {
     if (static_cast<size_t>(reads) >= seconds.size()) seconds.push_back(seconds.back() + 1);
     return now();
   }
+  virtual ~listclock() = default;  // the tests make clocks of their own from it
   int reads = 0, waits = 0;
 
  private:

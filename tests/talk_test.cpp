@@ -119,7 +119,7 @@ TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
 
 TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
   // Two general prompts in one second: the second waits, its lead-in already on the screen.
-  struct watched : listclock {
+  struct watched final : listclock {
     watched() : listclock{1000} {}
     time_t next(time_t second) override {
       seen = screen;
@@ -243,10 +243,10 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
       {{"/t "}, "palaver: ignoring '/t ': palaver takes only /t\n"},
       {{"x", "/t"}, "palaver: ignoring 'x', '/t': /t must come first\n"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+  for (const auto &row : cases) {
+    SCOPED_TRACE(testing::PrintToString(row.args));
     anew();
-    EXPECT_EQ(witherr("hello\nx\n", c.args), c.told);
+    EXPECT_EQ(witherr("hello\nx\n", row.args), row.told);
     EXPECT_EQ(screen, banner + you + hello + you + ending + "Bye.\n\n");
     EXPECT_FALSE(fs::exists("trans.txt"));
   }
@@ -314,20 +314,20 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
       {"made a directory", [] { fs::rename("trans.txt", "kept"); fs::create_directory("trans.txt"); },
        [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "Is a directory"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
     installfakes();
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = ::witherr([&] {
       trxstart();
       of("before");
-      c.spoil();
+      row.spoil();
       of("lost");
-      c.mend();
+      row.mend();
       of("after");  // the file is back and would take it, but the transcript would have a hole
     });
-    EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + c.why + "; the conversation goes on without it\n");
+    EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + row.why + "; the conversation goes on without it\n");
     EXPECT_EQ(slurp("trans.txt"), "\nbefore");
   }
 }
