@@ -41,7 +41,7 @@ static const char trxswitch[] = "/t";
 // --transcript and the like.
 static bool likeswitch(const char *a) {
   static const char *const meant[] = {"t", "trans", "transcript", "trans.txt"};
-  for (int marks = 0; marks < 2 && (*a == '-' || *a == '/' || *a == '\\'); ++marks) ++a;
+  for (int marks = 0; marks < 2 && (*a == '-' || *a == '/'); ++marks) ++a;
   for (const char *m : meant)
     if (strcasecmp(a, m) == 0) return true;
   return false;

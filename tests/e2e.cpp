@@ -349,7 +349,7 @@ TEST(Pipes, IgnoredArgumentsAreToldInOneLine) {
       {{"foo", "/t"}, "palaver: ignoring 'foo', '/t': /t must come first\n", false},
       {{"foo", "-t"}, "palaver: ignoring 'foo', '-t': the transcript switch is /t\n", false},
       {{"a", "b", "c", "d", "e", "f"}, "palaver: ignoring 'a', 'b', 'c', 'd' and 2 more: palaver takes only /t\n", false},
-      {{"x\033[2Jy\n"}, "palaver: ignoring 'x?[2Jy?': palaver takes only /t\n", false},
+      {{"x\033[2Jy\n\x7f"}, "palaver: ignoring 'x?[2Jy?" "?': palaver takes only /t\n", false},
       {{longone.c_str()}, "palaver: ignoring 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...': palaver takes only /t\n", false},
       {{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
         "\xc3\xa9"},
