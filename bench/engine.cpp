@@ -15,7 +15,7 @@ static const char *const corpus[] = {
 static const size_t ncorpus = sizeof corpus / sizeof *corpus;
 
 // A second a read, and the next one at once when waited for.
-class ticking : public clocks {
+class ticking final : public clocks {
  public:
   time_t now() override { return ticks++; }
   time_t next(time_t) override { return ticks++; }

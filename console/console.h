@@ -21,6 +21,12 @@ void trxstart();
 void raw(const char *s, size_t n);
 // Sends everything queued for the console.
 void flush();
+// Tells standard error this line (with its newline) below the rows already queued; at a
+// terminal's start, once the first clear has gone out, below what came with it.
+void warn(const char *line);
+// Tells standard error this line (with its newline) below the rows already queued; at a
+// terminal's start, once the first clear has gone out, below what came with it.
+void warn(const char *line);
 
 enum cursor { normal, block };
 

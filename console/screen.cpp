@@ -55,7 +55,11 @@ static void sendrows() {
 void tell(const char *what, const char *why, const char *then) {
   char line[320];
   int n = std::snprintf(line, sizeof line, "palaver: cannot %s: %s%s\n", what, why, then);
-  size_t len = n < 0 ? 0 : std::strlen(line);
+  warn(n < 0 ? "" : line);
+}
+
+void warn(const char *line) {
+  size_t len = std::strlen(line);
   if (scr.holding) {
     if (len > sizeof scr.held - scr.nheld) return;  // more warnings than a screen holds: the rest dropped
     std::memcpy(scr.held + scr.nheld, line, len);

@@ -30,7 +30,7 @@ class clocks {
 
 // The system's clock: the wait ends at the whole second, or, should the clock stand still
 // or be set back, once a second has gone by, as if it had ticked.
-class wallclock : public clocks {
+class wallclock final : public clocks {
  public:
   time_t now() override;
   time_t next(time_t second) override;
@@ -40,14 +40,24 @@ class wallclock : public clocks {
 // the second to go on with. Apart so that odd clocks can be handed in.
 time_t waitsecond(time_t second, timespec (*wall)(), timespec (*steady)(), void (*sleep)(timespec));
 
+// The keyword rules, in the order they are tried; none: the fallback answered.
+enum class rule {
+  none, canq, letme, shortq, time, date, help, hello, iam, saidno, saidyes, unsure,
+  cause, willdo, wont, dont, feel, aboutme, want, ifq, sayso, leave, single,
+};
+// A rule's number, as the rules are counted from the first one tried; 0 for none.
+constexpr int number(rule r) { return static_cast<int>(r); }
+// How many keyword rules there are.
+inline constexpr int nrules = number(rule::single);
+
 // One answer. The text follows the lead-in that every answer begins with, which is the
 // caller's to write; a wait for the next second, if there is one, falls between the two,
 // inside clocks::next.
 struct reply {
   const char *text = nullptr;  // one of the program's texts, or null: the clock sentence in clock
   char clock[48];              // filled only when text is null
-  int rule = 0;   // the keyword rule that answered, 1 to 22; 0 for the fallback
-  int waits = 0;  // how often the fallback waited for the next second
+  rule by = rule::none;  // the keyword rule that answered
+  int waits = 0;         // how often the fallback waited for the next second
 };
 
 // The reply's text, with its ending.

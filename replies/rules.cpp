@@ -1,5 +1,8 @@
-// The 22 keyword rules, tried in order, and the reply groups they answer from.
+// The keyword rules, tried in order, and the reply groups they answer from.
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "replies/inner.h"
 
@@ -193,7 +196,7 @@ static const char *const sayso[] = {
     "Perhaps if you told me more....\r\n\r\n",
 };
 
-// Index 0 has a second form for a long conversation; see sayleave.
+// Index 0 has a second form for a long conversation: leavelong.
 static const char *const leave[] = {
     "Leaving so soon?\r\n\r\n",
     "You want to leave?\r\n\r\n",
@@ -250,30 +253,186 @@ static bool starts(const char *s, const char *kw) {
   return true;
 }
 
+// The line's first characters are the keyword, letter case and all.
+static bool startscase(const char *s, const char *kw) {
+  for (; *kw; ++s, ++kw)
+    if (*s != *kw) return false;
+  return true;
+}
+
 // The line is the phrase, letter case aside.
-static bool is(const char *s, const char *phrase) {
-  return starts(s, phrase) && s[std::strlen(phrase)] == '\0';
+static bool is(const char *s, const char *phrase) { return starts(s, phrase) && s[std::strlen(phrase)] == '\0'; }
+
+bool isq(const char *s) { return *s && s[std::strlen(s) - 1] == '?'; }
+
+// How a test's words meet the line: its start, or the whole of it, letter case aside, or
+// its start with letter case kept; bare: the line's need is the whole test.
+enum how : unsigned char { bare, prefix, phrase, prefixcase };
+// What the line must be besides: a question, a question of fewer than four characters,
+// or one character.
+enum need : unsigned char { anyline, question, shortquestion, onechar };
+// A test that draws no gate.
+static constexpr int nogate = -1;
+
+// A test's keywords or phrases, one or a list: it holds when any of them meets the line.
+struct words {
+  constexpr words() = default;
+  constexpr words(const char *w) : one(w), n(1) {}
+  template <size_t k>
+  constexpr words(const char *const (&l)[k]) : list(l), n(k) {}
+  const char *one = nullptr;
+  const char *const *list = nullptr;
+  size_t n = 0;
+};
+
+// A rule's second test, tried when its first does not hold, with its own gate and case rule.
+struct test {
+  how by = bare;
+  words are;
+  int gate = nogate;
+};
+
+// What a rule answers with: a text drawn from its group, a fixed text that draws nothing,
+// the clock's sentence, or the leave-taking group, whose first text follows the count.
+struct says {
+  enum : unsigned char { group, fixed, timed, leaving } kind;
+  const char *const *texts = nullptr;  // group and leaving
+  int n = 0;
+  const char *text = nullptr;  // fixed
+  ask asked = ask::time;       // timed
+};
+template <size_t n>
+static constexpr says group(const char *const (&texts)[n]) {
+  static_assert(n > 0, "a reply group needs a text");
+  return {says::group, texts, static_cast<int>(n)};
+}
+static constexpr says fixed(const char *text) { return {says::fixed, nullptr, 0, text}; }
+static constexpr says clocked(ask kind) { return {says::timed, nullptr, 0, nullptr, kind}; }
+static constexpr says leavetaking() { return {says::leaving, leave, static_cast<int>(std::size(leave))}; }
+
+// A rule: its name, its test (how, the words, what the line needs besides, the gate), its
+// answer, and a second test where it has one.
+struct row {
+  rule name;
+  how by;
+  words are;
+  need needs;
+  int gate;
+  says answer;
+  test otherwise = {};
+};
+
+// The rules in the order they are tried, the first that answers ending the turn. A gate
+// is drawn once the test holds, and passes on a last digit above it.
+static constexpr row table[] = {
+    {rule::canq,    prefix, "can i ",    question,      nogate, group(canq)},
+    {rule::letme,   prefix, "let me ",   anyline,       nogate, fixed("Go on\r\n\r\n")},
+    {rule::shortq,  bare,   {},          shortquestion, nogate, group(shortq)},
+    {rule::time,    phrase, timeq,       anyline,       nogate, clocked(ask::time)},
+    {rule::date,    phrase, dateq,       anyline,       nogate, clocked(ask::date)},
+    {rule::help,    phrase, "help",      anyline,       nogate, fixed("To terminate our conversation, enter X.\r\n\r\n")},
+    {rule::hello,   phrase, greetings,   anyline,       nogate, fixed("Hello.\r\n\r\n")},
+    {rule::iam,     prefix, iamkw,       anyline,       nogate, group(iam)},
+    {rule::saidno,  phrase, "no",        anyline,       4,      group(saidno),  {prefix, "not ", 4}},
+    {rule::saidyes, phrase, yeswords,    anyline,       4,      group(saidyes)},
+    {rule::unsure,  phrase, unsurewords, anyline,       4,      group(unsure)},
+    {rule::cause,   prefix, "because",   anyline,       3,      group(cause)},
+    {rule::willdo,  prefix, "i will ",   anyline,       nogate, group(willdo),  {prefixcase, "i'll ", 2}},
+    {rule::wont,    prefix, wontkw,      anyline,       2,      group(wont)},
+    {rule::dont,    prefix, dontkw,      anyline,       2,      group(dont)},
+    {rule::feel,    prefix, feelkw,      anyline,       2,      group(feel)},
+    {rule::aboutme, prefix, youkw,       anyline,       nogate, group(aboutme)},
+    {rule::want,    prefix, wantkw,      anyline,       2,      group(want)},
+    {rule::ifq,     prefix, "if ",       question,      nogate, group(ifq)},
+    {rule::sayso,   phrase, saysowords,  anyline,       nogate, group(sayso)},
+    {rule::leave,   phrase, leavewords,  anyline,       nogate, leavetaking()},
+    {rule::single,  bare,   {},          onechar,       nogate, fixed("I did not understand that.\r\n\r\n")},
+};
+
+static constexpr bool inorder() {
+  for (size_t i = 0; i < std::size(table); ++i)
+    if (number(table[i].name) != static_cast<int>(i) + 1) return false;
+  return true;
+}
+static_assert(std::size(table) == nrules, "one row for every rule");
+static_assert(inorder(), "a rule's number is its place in the table");
+
+// Whether one keyword or phrase meets the line, whose first letter, folded, is first.
+// Most entries of a list are told apart at that letter, without a call.
+template <how by>
+static bool meetsone(const char *kw, const char *s, int first) {
+  if constexpr (by == prefixcase) {
+    return *kw == *s && startscase(s, kw);
+  } else {
+    if (fold(*kw) != first) return false;
+    return by == prefix ? starts(s, kw) : is(s, kw);
+  }
 }
 
-// The lists are tried on every line: most of their entries are told apart at the first
-// letter, without a call.
-template <size_t n>
-static bool anyis(const char *s, const char *const (&list)[n]) {
+// Row i's first test, or its second.
+template <size_t i, bool second>
+static constexpr how howof() {
+  return second ? table[i].otherwise.by : table[i].by;
+}
+template <size_t i, bool second>
+static constexpr const words &wordsof() {
+  if constexpr (second) return table[i].otherwise.are;
+  else return table[i].are;
+}
+
+// Whether any of the words of row i's first test (or its second) meets the line.
+template <size_t i, bool second>
+static bool meets(const char *s) {
+  constexpr how by = howof<i, second>();
+  constexpr const words &w = wordsof<i, second>();
+  constexpr const char *const *list = w.one ? &w.one : w.list;
   int first = fold(*s);
-  for (const char *p : list)
-    if (fold(*p) == first && is(s, p)) return true;
+  for (size_t k = 0; k < w.n; ++k)
+    if (meetsone<by>(list[k], s, first)) return true;
   return false;
 }
 
-template <size_t n>
-static bool anystarts(const char *s, const char *const (&list)[n]) {
-  int first = fold(*s);
-  for (const char *kw : list)
-    if (fold(*kw) == first && starts(s, kw)) return true;
+// Whether the line has fewer than n characters, looking at no more of it than that.
+static bool shorter(const char *s, size_t n) {
+  for (size_t k = 0; k < n; ++k)
+    if (!s[k]) return true;
   return false;
 }
 
-// What a rule sees of the turn besides the line, and the reply it fills in when it answers.
+// Whether the line is what a row needs besides its words, and the gate g passes, if there
+// is one: a draw only once all else holds.
+template <need n, int g>
+static bool rest(const char *s, talkstate &st) {
+  if constexpr (n == question) {
+    if (!isq(s)) return false;
+  } else if constexpr (n == shortquestion) {
+    if (!shorter(s, 4) || !isq(s)) return false;
+  } else if constexpr (n == onechar) {
+    if (!s[0] || s[1]) return false;
+  }
+  if constexpr (g == nogate) {
+    return true;
+  } else {
+    return gate(st, g);
+  }
+}
+
+// Whether row i's test, or its second, holds on the line and its gate passes.
+template <size_t i>
+static bool holds(const char *s, talkstate &st) {
+  constexpr const row &w = table[i];
+  if constexpr (w.by == bare) {
+    return rest<w.needs, w.gate>(s, st);
+  } else {
+    if (meets<i, false>(s)) return rest<w.needs, w.gate>(s, st);
+    if constexpr (w.otherwise.are.n > 0) {
+      if (meets<i, true>(s)) return rest<w.needs, w.otherwise.gate>(s, st);
+    }
+    return false;
+  }
+}
+
+// What a row sees of the turn besides the line, and the reply it fills in when it answers.
 struct turn {
   talkstate &st;
   int dia;
@@ -281,70 +440,43 @@ struct turn {
   reply &r;
 };
 
-// say, put, clock and sayleave return true, so a row that reaches its answer has answered.
-template <size_t n>
-static bool say(turn &t, const char *const (&group)[n]) {
-  t.r.text = pick(t.st, group);
+// Fills in the answer row i gives.
+template <size_t i>
+static void give(turn &t) {
+  constexpr const says &a = table[i].answer;
+  if constexpr (a.kind == says::group) {
+    t.r.text = pick(t.st, a.texts, a.n);
+  } else if constexpr (a.kind == says::fixed) {
+    t.r.text = a.text;
+  } else if constexpr (a.kind == says::timed) {
+    timedate(a.asked, t.clk.now(), t.r.clock, sizeof t.r.clock);
+  } else {
+    t.r.text = pick(t.st, a.texts, a.n);
+    if (t.r.text == leave[0] && t.dia >= wayoutat) t.r.text = leavelong;
+  }
+}
+
+// Row i tried on the line: answers true when it answered. Each row's attempt is compiled
+// from the row itself, with its own words, needs and gate, as if written out by hand.
+template <size_t i>
+static bool tryrow(const char *s, turn &t) {
+  if (!holds<i>(s, t.st)) return false;
+  give<i>(t);
+  t.r.by = table[i].name;
   return true;
 }
 
-static bool put(turn &t, const char *text) {
-  t.r.text = text;
-  return true;
+using attempt = bool (*)(const char *s, turn &t);
+template <size_t... i>
+static constexpr std::array<attempt, sizeof...(i)> attempts(std::index_sequence<i...>) {
+  return {tryrow<i>...};
 }
-
-static bool clock(turn &t, ask kind) {
-  timedate(kind, t.clk.now(), t.r.clock, sizeof t.r.clock);
-  return true;
-}
-
-static bool sayleave(turn &t) {
-  const char *text = pick(t.st, leave);
-  t.r.text = text == leave[0] && t.dia >= wayoutat ? leavelong : text;
-  return true;
-}
-
-bool isq(const char *s) { return *s && s[std::strlen(s) - 1] == '?'; }
-
-// One row per rule, in the order they are tried: the test, then the gate, then the answer.
-static bool (*const table[])(const char *s, turn &t) = {
-    [](const char *s, turn &t) { return starts(s, "can i ") && isq(s) && say(t, canq); },
-    [](const char *s, turn &t) { return starts(s, "let me ") && put(t, "Go on\r\n\r\n"); },
-    [](const char *s, turn &t) { return isq(s) && std::strlen(s) < 4 && say(t, shortq); },
-    [](const char *s, turn &t) { return anyis(s, timeq) && clock(t, ask::time); },
-    [](const char *s, turn &t) { return anyis(s, dateq) && clock(t, ask::date); },
-    [](const char *s, turn &t) { return is(s, "help") && put(t, "To terminate our conversation, enter X.\r\n\r\n"); },
-    [](const char *s, turn &t) { return anyis(s, greetings) && put(t, "Hello.\r\n\r\n"); },
-    [](const char *s, turn &t) { return anystarts(s, iamkw) && say(t, iam); },
-    [](const char *s, turn &t) { return (is(s, "no") || starts(s, "not ")) && gate(t.st, 4) && say(t, saidno); },
-    [](const char *s, turn &t) { return anyis(s, yeswords) && gate(t.st, 4) && say(t, saidyes); },
-    [](const char *s, turn &t) { return anyis(s, unsurewords) && gate(t.st, 4) && say(t, unsure); },
-    [](const char *s, turn &t) { return starts(s, "because") && gate(t.st, 3) && say(t, cause); },
-    // "i will " answers at once; only a lower-case "i'll " is gated.
-    [](const char *s, turn &t) {
-      if (starts(s, "i will ")) return say(t, willdo);
-      return std::strncmp(s, "i'll ", 5) == 0 && gate(t.st, 2) && say(t, willdo);
-    },
-    [](const char *s, turn &t) { return anystarts(s, wontkw) && gate(t.st, 2) && say(t, wont); },
-    [](const char *s, turn &t) { return anystarts(s, dontkw) && gate(t.st, 2) && say(t, dont); },
-    [](const char *s, turn &t) { return anystarts(s, feelkw) && gate(t.st, 2) && say(t, feel); },
-    [](const char *s, turn &t) { return anystarts(s, youkw) && say(t, aboutme); },
-    [](const char *s, turn &t) { return anystarts(s, wantkw) && gate(t.st, 2) && say(t, want); },
-    [](const char *s, turn &t) { return starts(s, "if ") && isq(s) && say(t, ifq); },
-    [](const char *s, turn &t) { return anyis(s, saysowords) && say(t, sayso); },
-    [](const char *s, turn &t) { return anyis(s, leavewords) && sayleave(t); },
-    [](const char *s, turn &t) { return s[0] && !s[1] && put(t, "I did not understand that.\r\n\r\n"); },
-};
-static constexpr int nrules = sizeof table / sizeof *table;
-static_assert(nrules == 22);
+// Each row's own attempt, in the table's order.
+static constexpr auto tries = attempts(std::make_index_sequence<std::size(table)>());
 
 bool rules(talkstate &st, const char *s, int dia, clocks &clk, reply &r) {
   turn t{st, dia, clk, r};
-  for (int i = 0; i < nrules; ++i) {
-    if (table[i](s, t)) {
-      r.rule = i + 1;
-      return true;
-    }
-  }
+  for (attempt a : tries)
+    if (a(s, t)) return true;
   return false;
 }

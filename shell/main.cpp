@@ -6,20 +6,33 @@
 #include "console/console.h"
 #include "shell/talk.h"
 
+// The keys are the platform's: on Windows the console edits the line itself.
 static const char usage[] =
     "Usage: palaver [/t]\n"
     "A conversation at the terminal: type a line at the YOU: prompt and press Enter,\n"
+#ifdef _WIN32
+    "and the computer answers. Enter x, or Ctrl-Z and then Enter, to end it.\n"
+#else
     "and the computer answers. Enter x, or Ctrl-D on an empty line, to end it.\n"
+#endif
     "\n"
     "  /t             also write the whole dialogue to trans.txt in this directory\n"
     "  -h, --help     show this help and end\n"
     "  -V, --version  show the version and end\n"
     "\n"
+#ifdef _WIN32
+    "Keys in the console: its own line editing (Left, Right, Home, End, Backspace,\n"
+    "Delete, Esc to clear the line, Up, Down and F7 for the lines typed before);\n"
+    "Ctrl-C ends at once.\n"
+    "\n"
+    "The manual: palaver.txt, beside palaver.exe\n";
+#else
     "Keys at a terminal: Left, Right, Home, End, Backspace and Delete edit the line;\n"
     "Ctrl-K, Ctrl-U and Ctrl-W cut, Ctrl-Y puts back, Ctrl-L redraws, Up and Down\n"
     "bring back this conversation's lines; Ctrl-Z suspends, Ctrl-C ends at once.\n"
     "\n"
     "The manual: man palaver\n";
+#endif
 
 static const char version[] = "palaver " PALAVER_VERSION "\n";
 

@@ -1,5 +1,7 @@
 // The conversation: start-up, the turn cycle and the exit.
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "console/console.h"
 #include "replies/replies.h"
@@ -32,9 +34,76 @@ static const char shortbye[] = "Bye.\n\n";
 
 static const char leadin[] = "\nCOMPUTER:  ";
 
+// The one switch, which counts only as the first argument.
+static const char trxswitch[] = "/t";
+
+// Whether an argument is the transcript switch as a person may mistype it: -t, /T, t,
+// --transcript and the like.
+static bool likeswitch(const char *a) {
+  static const char *const meant[] = {"t", "trans", "transcript", "trans.txt"};
+  for (int marks = 0; marks < 2 && (*a == '-' || *a == '/'); ++marks) ++a;
+  for (const char *m : meant)
+    if (strcasecmp(a, m) == 0) return true;
+  return false;
+}
+
+// A line put together in a buffer of its own, cut short rather than overrun.
+struct line {
+  char at[320];
+  size_t n = 0;
+  void add(const char *s, size_t k) {
+    if (k > sizeof at - 1 - n) k = sizeof at - 1 - n;
+    std::memcpy(at + n, s, k);
+    n += k;
+    at[n] = '\0';
+  }
+  void add(const char *s) { add(s, std::strlen(s)); }
+};
+
+// An argument as it is told: quoted, a byte that would steer the terminal shown as '?',
+// and a long one cut between characters.
+static void quoted(line &l, const char *a) {
+  const size_t most = 40;
+  size_t k = std::strlen(a), cut = k;
+  if (k > most)
+    for (cut = most; cut > most - 3 && (static_cast<unsigned char>(a[cut]) & 0xc0) == 0x80;) --cut;
+  l.add("'");
+  for (size_t i = 0; i < cut; ++i) {
+    unsigned char u = static_cast<unsigned char>(a[i]);
+    l.add(u < 32 || u == 127 ? "?" : a + i, 1);
+  }
+  l.add(cut < k ? "...'" : "'");
+}
+
+// Tells, in one line, the arguments the conversation goes on without: every one but a
+// first "/t". A few are named; the switch, when one of them was probably meant, is pointed to.
+static void tellignored(int argc, char **argv) {
+  const int shown = 4;
+  int from = argc > 1 && std::strcmp(argv[1], trxswitch) == 0 ? 2 : 1;
+  if (from >= argc) return;
+  line l;
+  l.add("palaver: ignoring ");
+  bool late = false, meant = false;
+  for (int i = from; i < argc; ++i) {
+    late = late || std::strcmp(argv[i], trxswitch) == 0;
+    meant = meant || likeswitch(argv[i]);
+    if (i - from >= shown) continue;
+    if (i > from) l.add(", ");
+    quoted(l, argv[i]);
+  }
+  if (argc - from > shown) {
+    char more[32];
+    std::snprintf(more, sizeof more, " and %d more", argc - from - shown);
+    l.add(more);
+  }
+  l.add(late ? ": /t must come first\n" : meant ? ": the transcript switch is /t\n" : ": palaver takes only /t\n");
+  warn(l.at);
+}
+
 static void start(int argc, char **argv, conversation &c, clocks &clk) {
   setcursor(block);
-  if (argc > 1 && std::strcmp(argv[1], "/t") == 0) trxstart();
+  tellignored(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], trxswitch) == 0) trxstart();
   setfg(white);
   setbg(black);
   cls();
@@ -71,9 +140,9 @@ static void finish(conversation &c) {
 }
 
 // The person sees the lead-in while the answer waits for its second.
-class shown : public clocks {
+class shown final : public clocks {
  public:
-  explicit shown(clocks &clk) : clk(clk) {}
+  explicit shown(clocks &real) : clk(real) {}
   time_t now() override { return clk.now(); }
   time_t next(time_t second) override {
     flush();

@@ -17,16 +17,14 @@
 #include <filesystem>
 #include <random>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/common.h"
 #include "tests/pty.h"
 
-static const char banner[] =
-    "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
 static const char ending[] = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const char *const farewells[] = {
     "It was nice speaking with you.", "Let's talk again soon.", "Take care.", "Good-bye for now.",
@@ -124,9 +122,9 @@ static Outcome hostile(const std::string &input, void (*prep)(), std::vector<con
                        const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm",
                        int readdelayms = 0) {
   Running run(prep, args, dir, term);
-  if (delayms) usleep(delayms * 1000);
+  if (delayms) usleep(static_cast<useconds_t>(delayms) * 1000);
   run.type(input);
-  if (readdelayms) usleep(readdelayms * 1000);  // the reader comes late
+  if (readdelayms) usleep(static_cast<useconds_t>(readdelayms) * 1000);  // the reader comes late
   return run.finish();
 }
 
@@ -148,9 +146,7 @@ TEST(Pipes, EveryLineIsAnsweredAndTheEndOfInputParts) {
   // Clock-seeded answers: only their shape is fixed.
   auto [out, status] = piped("so what\nIs it raining?\nStop it!\ni am here\nhello");
   EXPECT_EQ(out.find('\033'), std::string::npos);
-  size_t answers = 0;
-  for (size_t at = 0; (at = out.find("YOU:  \nCOMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
-  EXPECT_EQ(answers, 5u);
+  EXPECT_EQ(answers(out), 5u);
   EXPECT_TRUE(out.ends_with(std::string("\nCOMPUTER:  Hello.\r\n\r\nYOU:  ") + ending + "Bye.\n\n")) << out;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
@@ -231,9 +227,7 @@ TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
     setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // a sanitized build takes the preload too
   });
   ASSERT_TRUE(WIFEXITED(r.status)) << r.err;
-  size_t answers = 0;
-  for (size_t at = 0; (at = r.out.find("YOU:  \nCOMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
-  EXPECT_EQ(answers, 2u);
+  EXPECT_EQ(answers(r.out), 2u);
   EXPECT_TRUE(r.out.ends_with(std::string("YOU:  ") + ending + "Bye.\n\n")) << r.out;
 }
 
@@ -246,9 +240,7 @@ TEST(Pipes, OutputThatWouldBlockIsWaitedFor) {
                       "xterm", 300);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-  size_t answers = 0;
-  for (size_t at = 0; (at = r.out.find("COMPUTER:  Hello.", at)) != std::string::npos; ++at) ++answers;
-  EXPECT_EQ(answers, 6000u);
+  EXPECT_EQ(count(r.out, "YOU:  \nCOMPUTER:  Hello.\r\n\r\n"), 6000u);
   EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "the conversation reached its end";
 }
 
@@ -334,6 +326,47 @@ TEST(Pipes, HelpAndVersionAnswerAndEnd) {
   Outcome full = hostile("", [] { dup2(open("/dev/full", O_WRONLY), 1); }, {"--version"});
   EXPECT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 1);
   EXPECT_EQ(full.err, "palaver: cannot write to standard output: No space left on device\n");
+}
+
+TEST(Pipes, IgnoredArgumentsAreToldInOneLine) {
+  const std::string spoken = std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n";
+  const std::string longone(60, 'a');
+  const struct {
+    std::vector<const char *> args;
+    const char *told;  // on standard error, the whole of it
+    bool transcript;
+  } cases[] = {
+      {{}, "", false},
+      {{"/t"}, "", true},
+      {{"-t"}, "palaver: ignoring '-t': the transcript switch is /t\n", false},
+      {{"/T"}, "palaver: ignoring '/T': the transcript switch is /t\n", false},
+      {{"t"}, "palaver: ignoring 't': the transcript switch is /t\n", false},
+      {{"--transcript"}, "palaver: ignoring '--transcript': the transcript switch is /t\n", false},
+      {{"foo"}, "palaver: ignoring 'foo': palaver takes only /t\n", false},
+      {{"/t "}, "palaver: ignoring '/t ': palaver takes only /t\n", false},
+      {{""}, "palaver: ignoring '': palaver takes only /t\n", false},
+      {{"/t", "foo"}, "palaver: ignoring 'foo': palaver takes only /t\n", true},
+      {{"/t", "/t"}, "palaver: ignoring '/t': /t must come first\n", true},
+      {{"foo", "/t"}, "palaver: ignoring 'foo', '/t': /t must come first\n", false},
+      {{"foo", "-t"}, "palaver: ignoring 'foo', '-t': the transcript switch is /t\n", false},
+      {{"a", "b", "c", "d", "e", "f"}, "palaver: ignoring 'a', 'b', 'c', 'd' and 2 more: palaver takes only /t\n", false},
+      {{"x\033[2Jy\n\x7f"}, "palaver: ignoring 'x?[2Jy?" "?': palaver takes only /t\n", false},
+      {{longone.c_str()}, "palaver: ignoring 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...': palaver takes only /t\n", false},
+      {{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+        "\xc3\xa9"},
+       "palaver: ignoring '\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9...': "
+       "palaver takes only /t\n",
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Scratch dir;
+    Outcome r = hostile("hello\nx\n", [] {}, c.args, dir);
+    EXPECT_EQ(r.err, c.told);
+    EXPECT_EQ(r.out, spoken) << "the conversation is as without them";
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+    EXPECT_EQ(fs::exists(dir.path / "trans.txt"), c.transcript);
+  }
 }
 
 #ifdef HAVE_VTERM
@@ -638,27 +671,24 @@ static std::string everything(const Terminal &t) {
   return s;
 }
 
-static size_t count(const std::string &s, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
-  return n;
-}
-
 TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {
   const struct {
     const char *name, *term;
+    std::vector<const char *> args;
     void (*plant)(const fs::path &);
     const char *told;
   } cases[] = {
-      {"trans.txt a link", "xterm-256color", [](const fs::path &d) { fs::create_symlink("elsewhere", d / "trans.txt"); },
+      {"trans.txt a link", "xterm-256color", {"/t"},
+       [](const fs::path &d) { fs::create_symlink("elsewhere", d / "trans.txt"); },
        "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it"},
-      {"an unknown terminal type", "palaver-unknown", nullptr,
+      {"an unknown terminal type", "palaver-unknown", {"/t"}, nullptr,
        "palaver: cannot look up terminal type palaver-unknown: not in the terminal database; lines are edited as on a "
        "dumb terminal"},
+      {"an ignored argument", "xterm-256color", {"-t"}, nullptr, "palaver: ignoring '-t': the transcript switch is /t"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Terminal t({"/t"}, c.term, {}, c.plant);
+    Terminal t(c.args, c.term, {}, c.plant);
     ASSERT_TRUE(t.prompt());
     std::string screen = everything(t);
     EXPECT_EQ(t.row(1), "PALAVER");
@@ -1204,6 +1234,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   program = fs::absolute(argv[1]).string();
+  asfromaterminal();
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
   return RUN_ALL_TESTS();
 }

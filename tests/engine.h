@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "replies/replies.h"
@@ -24,11 +25,20 @@ class listclock : public clocks {
     if (static_cast<size_t>(reads) >= seconds.size()) seconds.push_back(seconds.back() + 1);
     return now();
   }
+  virtual ~listclock() = default;  // the tests make clocks of their own from it
   int reads = 0, waits = 0;
 
  private:
   std::vector<time_t> seconds;
 };
+
+// A rule as a failure names it: its number, and its name as the table has it.
+inline void PrintTo(rule r, std::ostream *os) {
+  static const char *const names[] = {"none", "canq", "letme", "shortq", "time", "date", "help", "hello",
+                                      "iam", "saidno", "saidyes", "unsure", "cause", "willdo", "wont", "dont",
+                                      "feel", "aboutme", "want", "ifq", "sayso", "leave", "single"};
+  *os << "rule " << number(r) << " (" << (number(r) >= 0 && number(r) <= nrules ? names[number(r)] : "?") << ")";
+}
 
 class Engine : public ::testing::Test {
  protected:

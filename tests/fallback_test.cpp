@@ -41,13 +41,13 @@ TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
     st.lastgen = c.before;
     clk = listclock{1000};
     reply r = answer(st, c.line, 1, clk);
-    EXPECT_EQ(r.rule, 0);
+    EXPECT_EQ(r.by, rule::none);
     EXPECT_EQ(spoken(r), c.want);
     EXPECT_EQ(st.lastgen, c.after);
     EXPECT_EQ(r.waits, c.waits);
     EXPECT_EQ(clk.waits, c.waits);
     EXPECT_EQ(clk.reads, 1 + c.waits + 1) << "a read for each draw, and one for the seed after the answer";
-    EXPECT_EQ(st.gen, 1000u + c.waits) << "seeded from the clock for the next line";
+    EXPECT_EQ(st.gen, 1000u + static_cast<unsigned>(c.waits)) << "seeded from the clock for the next line";
   }
 }
 
@@ -73,7 +73,7 @@ TEST_F(Fallback, TheFirstGeneralPromptIsNeverIndexTwenty) {
 TEST_F(Fallback, AStandingClockGoesOnAsIfItHadTicked) {
   // The wall clock's own wait answers the next second when the clock does not move; here
   // a clock that stands on 1000 and answers 1001 after the wait, as that one does.
-  class standing : public clocks {
+  class standing final : public clocks {
    public:
     time_t now() override { return 1000; }
     time_t next(time_t second) override { return second + 1; }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "console/console.h"
 #include "shell/talk.h"
+#include "tests/common.h"
 #include "tests/fakes.h"
 
 // Every text the program answers with, written out once, apart from the program.
@@ -29,7 +29,7 @@ static std::set<std::string> texts() {
 }
 
 // The clock moves on by a second every third read, and at once when waited for.
-class moving : public clocks {
+class moving final : public clocks {
  public:
   explicit moving(size_t start) : ticks(static_cast<time_t>(start)) {}
   time_t now() override { return 900000000 + ticks++ / 3; }
@@ -62,7 +62,7 @@ static bool answer(const std::string &s, size_t &at) {
 
 static void check(const std::string &s) {
   size_t at = 0;
-  bool ok = eat(s, at, "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n");
+  bool ok = eat(s, at, banner);
   while (ok && eat(s, at, "YOU:  ")) {
     if (eat(s, at, "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n")) {
       ok = (eat(s, at, "Bye.\n\n") || (eat(s, at, "\r\n\r\n") && answer(s, at))) && at == s.size();
@@ -75,19 +75,50 @@ static void check(const std::string &s) {
   std::abort();
 }
 
-// The pieces a reader must make of the typed bytes, by a splitter of the fuzzer's own.
+// How many bytes the UTF-8 character at the start of s (n bytes) takes, or 0 when no
+// valid sequence starts there: a byte of no sequence, an overlong form, a surrogate,
+// anything past U+10FFFF, or a character the bytes end before.
+static size_t charlen(const unsigned char *s, size_t n) {
+  unsigned char b = s[0];
+  size_t len = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+  if (len == 0 || len > n) return 0;
+  unsigned lo = b == 0xe0 ? 0xa0 : b == 0xf0 ? 0x90 : 0x80;
+  unsigned hi = b == 0xed ? 0x9f : b == 0xf4 ? 0x8f : 0xbf;
+  if (s[1] < lo || s[1] > hi) return 0;
+  for (size_t i = 2; i < len; ++i)
+    if ((s[i] & 0xc0) != 0x80) return 0;
+  return len;
+}
+
+// The pieces a reader must make of the typed bytes, by a splitter of the fuzzer's own: a
+// line of more than 254 bytes is cut between characters, each a valid UTF-8 sequence as
+// typed (a CR, which the reader drops, breaks one); every other byte counts one, so a run
+// of them is cut at exactly 254.
 static std::vector<std::string> pieces(const std::string &typed) {
   std::vector<std::string> all;
   std::string cur;
-  for (char c : typed) {
-    if (c == 26) break;
-    if (c == '\r') continue;
-    if (c == '\n') {
-      all.push_back(cur);
-      cur.clear();
+  size_t end = typed.find('\x1a');
+  if (end == std::string::npos) end = typed.size();
+  auto at = reinterpret_cast<const unsigned char *>(typed.data());
+  for (size_t i = 0; i < end;) {
+    if (typed[i] == '\r') {
+      ++i;
       continue;
     }
-    cur += c;
+    if (typed[i] == '\n') {
+      all.push_back(cur);
+      cur.clear();
+      ++i;
+      continue;
+    }
+    size_t len = charlen(at + i, end - i);
+    if (len == 0) len = 1;
+    if (cur.size() + len > 254) {
+      all.push_back(cur);
+      cur.clear();
+    }
+    cur.append(typed, i, len);
+    i += len;
     if (cur.size() == 254) {
       all.push_back(cur);
       cur.clear();
@@ -182,11 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char home[4096];
   if (!getcwd(home, sizeof home) || chdir(scratch.c_str()) != 0) std::abort();
   std::string seen = converse(typed, mode & 1, mode & 2, size);
-  std::string trans;
-  if (mode & 2) {
-    std::ifstream f("trans.txt", std::ios::binary);
-    trans.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
+  std::string trans = mode & 2 ? slurp("trans.txt") : "";
   if (chdir(home) != 0) std::abort();
   if (mode & 1) seen = plaintext(seen, pieces(typed));
   if (seen != plain) {

@@ -30,7 +30,7 @@ static std::vector<std::string> inputs(const std::string &bytes) {
 static std::vector<std::string> inreads(const std::string &bytes, size_t size) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return {"no socket"};
-  std::thread writer([&] {
+  std::thread feeder([&] {
     for (size_t at = 0; at < bytes.size(); at += size) {
       std::string packet = bytes.substr(at, size);
       if (write(ends[1], packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) break;
@@ -42,7 +42,7 @@ static std::vector<std::string> inreads(const std::string &bytes, size_t size) {
   char buf[255];
   const promptpart none[] = {{0, ""}};
   while (getln(buf, none) == 1) got.emplace_back(buf);
-  writer.join();
+  feeder.join();
   close(ends[0]);
   return got;
 }

@@ -141,8 +141,8 @@ TEST(Keyseq, NothingWaitsPastTheBound) {
   const std::string starts[] = {"\033[", "\033O", "\033]1", "\033P1", "\033\033[", "\033[1;"};
   for (const auto &start : starts) {
     SCOPED_TRACE(start.substr(1));
-    for (unsigned char fill : {'1', ';', ' ', 'x'}) {
-      std::string bytes = start + std::string(strbound, static_cast<char>(fill));
+    for (char fill : {'1', ';', ' ', 'x'}) {
+      std::string bytes = start + std::string(strbound, fill);
       keyscan s;
       key k = nextkey(s, reinterpret_cast<const unsigned char *>(bytes.data()), strbound);
       EXPECT_NE(k.kind, keykind::more) << fill;

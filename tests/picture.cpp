@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/common.h"
 #include "tests/pty.h"
 
 static std::string frozen;   // the preloaded clock that stands still
@@ -17,7 +18,6 @@ static const char *const palette[16] = {
     "#555555", "#ff5555", "#55ff55", "#ffff55", "#5555ff", "#ff55ff", "#55ffff", "#ffffff",
 };
 static const int cw = 9, ch = 18, pad = 12;  // a cell and the margin, in pixels
-static const unsigned char lead[] = {0, 0xc0, 0xe0, 0xf0};  // UTF-8's first byte, by the bytes after it
 
 // A cell's colour; palaver sets only the sixteen, and the terminal's own are grey on black.
 static std::string colour(const VTermColor &c, bool back) {
@@ -37,11 +37,7 @@ static std::string glyph(uint32_t u) {
   if (u == '&') return "&amp;";
   if (u == '<') return "&lt;";
   if (u == '>') return "&gt;";
-  if (u < 0x80) return std::string(1, static_cast<char>(u));
-  int n = u < 0x800 ? 1 : u < 0x10000 ? 2 : 3;  // the bytes after the first
-  std::string s(1, static_cast<char>(lead[n] | u >> 6 * n));
-  for (int i = n - 1; i >= 0; --i) s += static_cast<char>(0x80 | (u >> 6 * i & 0x3f));
-  return s;
+  return utf8(u);
 }
 
 // Where a cell's top left corner is drawn, lowered by so many pixels.
@@ -117,13 +113,6 @@ static std::string converse() {
     if (!t.prompt()) return "";
   }
   return svg(t);
-}
-
-static std::string slurp(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 TEST(Picture, StillShowsWhatPalaverDraws) {

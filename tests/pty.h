@@ -17,11 +17,12 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/common.h"
 
 #ifdef HAVE_VTERM
 #include <vterm.h>
@@ -40,17 +41,22 @@ class Scratch {
     fs::create_directories(path);
   }
   ~Scratch() { fs::remove_all(path); }
-  std::string read(const char *name) const {
-    std::ifstream f(path / name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  std::string read(const char *name) const { return slurp(path / name); }
   fs::path path;
 
  private:
   static inline int count = 0;
 };
+
+// Every signal as a terminal's new shell has it: its default action, and none blocked. A
+// test started from nohup or a job in the background inherits signals ignored, and an
+// ignored signal stays so across exec; tests that want one ignored set it after this.
+inline void asfromaterminal() {
+  for (int sig = 1; sig < NSIG; ++sig) std::signal(sig, SIG_DFL);  // SIGKILL and SIGSTOP refuse, as they may
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 // What the program's environment differs in: "NAME=value" sets, a bare "NAME" unsets.
 using Env = std::vector<std::string>;
@@ -61,6 +67,9 @@ using Env = std::vector<std::string>;
                                     const Env &env = {}) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   std::signal(SIGPIPE, SIG_DFL);  // ours is ignored, and an ignored signal stays so across exec
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);  // and a blocked one stays blocked
   if (term)
     setenv("TERM", term, 1);
   else
@@ -295,7 +304,7 @@ class Terminal {
       vterm_screen_get_cell(screen, {r, c}, &cell);
       if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;
       if (!cell.chars[0]) s += ' ';
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) utf8(s, cell.chars[i]);
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) s += utf8(cell.chars[i]);
     }
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
@@ -362,24 +371,6 @@ class Terminal {
     raw.append(buf, static_cast<size_t>(n));
     unread.append(buf, static_cast<size_t>(n));
     return true;
-  }
-
-  static void utf8(std::string &s, uint32_t c) {
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-    } else if (c < 0x800) {
-      s += static_cast<char>(0xc0 | c >> 6);
-      s += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-      s += static_cast<char>(0xe0 | c >> 12);
-      s += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-      s += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      s += static_cast<char>(0xf0 | c >> 18);
-      s += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-      s += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-      s += static_cast<char>(0x80 | (c & 0x3f));
-    }
   }
 
   static inline volatile pid_t thejob = 0;

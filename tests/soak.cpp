@@ -1,10 +1,10 @@
 // Seeded random conversations with the real program on a pseudo-terminal, with libedit or
 // with our own editor: text in several scripts and bytes that are none, editing keys, keys
 // and sequences that do nothing, pastes typed and between their markers, resizes, stops
-// and continues, paused output and every way out. Each must keep the program alive until its end, end it
-// as asked at once, leave the terminal's modes as found and record in trans.txt
-// exactly the lines that were answered. PALAVER_SOAK sets how many conversations run,
-// PALAVER_SOAK_SEED the first seed.
+// and continues, paused output and every way out. Each must keep the program alive until
+// its end, end it as asked at once, leave the terminal's modes as found and record in
+// trans.txt exactly the lines that were answered. The command line gives how many conversations
+// run and the first seed.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -245,25 +245,22 @@ class Talk {
   std::vector<std::string> want;
 };
 
-static unsigned long fromenv(const char *name, unsigned long otherwise) {
-  const char *v = std::getenv(name);
-  return v && *v ? std::strtoul(v, nullptr, 10) : otherwise;
-}
+// How many conversations, and the first seed: from the command line, the seed random
+// unless given.
+static unsigned long conversations = 200, firstseed = 0;
 
 TEST(Soak, RandomConversationsOnATerminal) {
-  unsigned long count = fromenv("PALAVER_SOAK", 200);
-  unsigned long first = fromenv("PALAVER_SOAK_SEED", std::random_device{}());
-  for (unsigned long i = 0; i < count; ++i) {
-    unsigned seed = static_cast<unsigned>(first + i);
+  std::fprintf(stderr, "soak: %lu conversations from seed %lu\n", conversations, firstseed);
+  for (unsigned long i = 0; i < conversations; ++i) {
+    unsigned seed = static_cast<unsigned>(firstseed + i);
     SCOPED_TRACE("seed " + std::to_string(seed));
     Talk(seed).run();
     if (testing::Test::HasFailure()) {
-      std::fprintf(stderr, "soak: conversation %lu of %lu failed; again with PALAVER_SOAK=1 PALAVER_SOAK_SEED=%u\n",
-                   i + 1, count, seed);
+      std::fprintf(stderr, "soak: conversation %lu of %lu failed; again with: soak %s 1 %u\n", i + 1, conversations,
+                   program.c_str(), seed);
       return;
     }
   }
-  std::fprintf(stderr, "soak: %lu conversations from seed %lu\n", count, first);
 }
 
 #else
@@ -274,11 +271,14 @@ TEST(Soak, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-get 
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: soak PATH-TO-PALAVER\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: soak PATH-TO-PALAVER [CONVERSATIONS [FIRST-SEED]]\n");
     return 2;
   }
   program = fs::absolute(argv[1]).string();
-  std::signal(SIGPIPE, SIG_IGN);
+  if (argc > 2) conversations = std::strtoul(argv[2], nullptr, 10);
+  firstseed = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : std::random_device{}();
+  asfromaterminal();
+  std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the soak with it
   return RUN_ALL_TESTS();
 }

@@ -1,24 +1,24 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/file.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/talk.h"
+#include "tests/common.h"
 #include "tests/engine.h"
 #include "tests/fixture.h"
 
 namespace fs = std::filesystem;
 
-static const std::string banner =
-    "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
 static const std::string you = "YOU:  ";
 static const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
@@ -60,11 +60,21 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
   onterminal("xterm", nullptr);
   converse("hello\nx\n");
   const std::string prompt = "\033[93mYOU: \033[92m ";
+#ifdef _WIN32
+  // The Windows console keeps the column at a bare LF itself, and the shell's words begin
+  // at the start of the row the cursor is left on.
+  EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit."
+                    "\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n" +
+                        prompt + "\033[92m\nCOMPUTER:  Hello.\r\n\r\n" + prompt +
+                        "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n"
+                        "\033[39m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m\r");
+#else
   EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\033DPALAVER\r\033D\r\033D\r\033DEnter 'x' to exit."
                     "\r\033D\r\033D\r\033D\r\033D\r\033DCOMPUTER:  Talk to me.\r\033D\r\033D" +
                         prompt + "\033[92m\033DCOMPUTER:  Hello.\r\033D\r\033D" + prompt +
                         "\r\033D\r\033D{TERMINATING CONVERSATION}\r\033D\r\033D"
                         "\033[39m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
+#endif
 }
 
 TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
@@ -110,16 +120,18 @@ TEST_F(Talk, EmptyLinesWriteALineFeedAndCountForNothing) {
 }
 
 TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
+  // Start-up seeds from 7, the fallback draws at 8 and seeds from 9 after it; the farewell
+  // is then index 6. Without that seed it would be index 9, seeded from 8 index 0, and
+  // from 7 index 4.
   anew({7, 8, 9});
-  converse("hello\nso what\n");
-  // Start-up, the fallback's own draw, and the seed after it.
-  EXPECT_EQ(clk.reads, 3);
-  EXPECT_EQ(c.engine.gen, 204259294u) << "the farewell draw follows the last seed, second 9";
+  converse(repeat("hello\n", 8) + "so what\nx\n");
+  EXPECT_EQ(clk.reads, 3) << "start-up, the fallback's own draw, and the seed after it";
+  EXPECT_TRUE(screen.ends_with(you + ending + "\r\n\r\nI really enjoyed our conversation.\r\n\r\n")) << screen;
 }
 
 TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
   // Two general prompts in one second: the second waits, its lead-in already on the screen.
-  struct watched : listclock {
+  struct watched final : listclock {
     watched() : listclock{1000} {}
     time_t next(time_t second) override {
       seen = screen;
@@ -161,8 +173,8 @@ TEST_F(Talk, TenCountedLinesEarnAFarewell) {
 }
 
 TEST_F(Talk, AScriptedConversationFollowsTheGenerator) {
-  // Second 179 starts a sequence in which "i cannot" fails rule 14's gate and passes rule 15's,
-  // "i'd like" fails rule 16's and passes rule 18's, and then "i cannot" fails both. The
+  // Second 179 starts a sequence in which "i cannot" fails the gate of wont and passes that of
+  // dont, "i'd like" fails feel's and passes want's, and then "i cannot" fails both. The
   // fallback seeds from 179 again and the turn cycle then from 310, whose first two leave
   // picks and the farewell draw all come out at index 0.
   anew({179, 179, 310});
@@ -183,11 +195,13 @@ TEST_F(Talk, LongLinesAreReadInPieces) {
   // 300 bytes: two inputs, each answered. 254 bytes: one, then an empty one.
   converse(std::string(300, 'a') + "\n" + std::string(254, 'b') + "\nx\n");
   EXPECT_EQ(c.dia, 4);
-  size_t answers = 0;
-  for (size_t at = 0; (at = screen.find("COMPUTER:  ", at)) != std::string::npos; ++at) ++answers;
-  EXPECT_EQ(answers, 1u + 3u);  // the banner's own, then three answers
+  EXPECT_EQ(answers(screen), 3u);
   EXPECT_NE(screen.find("\r\n\r\n" + you + "\n" + you + ending), std::string::npos);
 }
+
+// The Windows console keeps trans.txt in text mode and locks it in its own way: its
+// transcript has tests of its own.
+#ifndef _WIN32
 
 // Each test runs in a fresh directory of its own, where trans.txt may be made.
 class Transcript : public Talk {
@@ -206,28 +220,9 @@ class Transcript : public Talk {
     fs::remove_all(dir);
     Talk::TearDown();
   }
-  static std::string slurp(const char *name) {
-    std::ifstream f(name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  // Runs f with standard error caught; answers what reached it.
-  static std::string witherr(const std::function<void()> &f) {
-    std::fflush(stderr);
-    int saved = dup(2);
-    int fd = open("../err.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 2);
-    f();
-    dup2(saved, 2);
-    close(saved);
-    close(fd);
-    std::string err = slurp("../err.txt");
-    std::remove("../err.txt");
-    return err;
-  }
+  // A whole conversation with standard error caught; answers what reached it.
   std::string witherr(const std::string &typed, std::vector<const char *> args) {
-    return witherr([&] { converse(typed, args); });
+    return ::witherr([&] { converse(typed, args); });
   }
   fs::path home, dir;
 };
@@ -254,16 +249,28 @@ TEST_F(Transcript, AFarewellIsRecordedAByeIsNot) {
 }
 
 TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
-  for (auto args : std::vector<std::vector<const char *>>{{}, {"/T"}, {"t"}, {"/t "}, {"x", "/t"}}) {
-    SCOPED_TRACE(args.empty() ? "no argument" : args.back());
-    converse("hello\nx\n", args);
+  const struct {
+    std::vector<const char *> args;
+    const char *told;
+  } cases[] = {
+      {{}, ""},
+      {{"/T"}, "palaver: ignoring '/T': the transcript switch is /t\n"},
+      {{"t"}, "palaver: ignoring 't': the transcript switch is /t\n"},
+      {{"/t "}, "palaver: ignoring '/t ': palaver takes only /t\n"},
+      {{"x", "/t"}, "palaver: ignoring 'x', '/t': /t must come first\n"},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE(testing::PrintToString(row.args));
+    anew();
+    EXPECT_EQ(witherr("hello\nx\n", row.args), row.told);
+    EXPECT_EQ(screen, banner + you + hello + you + ending + "Bye.\n\n");
     EXPECT_FALSE(fs::exists("trans.txt"));
   }
   std::ofstream("trans.txt") << "kept";
   converse("hello\nx\n");
   EXPECT_EQ(slurp("trans.txt"), "kept");
   EXPECT_FALSE(trxon());
-  converse("x\n", {"/t", "more"});
+  EXPECT_EQ(witherr("x\n", {"/t", "more"}), "palaver: ignoring 'more': palaver takes only /t\n");
   EXPECT_TRUE(trxon());
 }
 
@@ -320,21 +327,21 @@ TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOne) {
       {"saved over by an editor", [] { fs::rename("trans.txt", "kept"); std::ofstream("trans.txt") << "edited "; },
        "edited after", "\nbefore"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
     installfakes();
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
-    std::string err = witherr([&] {
+    std::string err = ::witherr([&] {
       trxstart();
       of("before");
-      c.change();
+      row.change();
       of("after");
     });
     EXPECT_EQ(err, "");
-    EXPECT_EQ(slurp("trans.txt"), c.now);
-    if (c.kept) {
-      EXPECT_EQ(slurp("kept"), c.kept);
+    EXPECT_EQ(slurp("trans.txt"), row.now);
+    if (row.kept) {
+      EXPECT_EQ(slurp("kept"), row.kept);
     }
   }
 }
@@ -356,7 +363,7 @@ TEST_F(Transcript, ANewOneIsLockedToo) {
   std::ofstream("trans.txt") << "\nYOU:  i am B\n";
   other = open("trans.txt", O_RDONLY);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  std::string err = witherr([] {
+  std::string err = ::witherr([] {
     of("lost");
     of("lost again");
   });
@@ -379,20 +386,22 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
       {"given a second name", [] { fs::create_hard_link("trans.txt", "kept"); }, [] { fs::remove("kept"); },
        "not a regular file"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
     installfakes();
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
-    std::string err = witherr([&] {
+    std::string err = ::witherr([&] {
       trxstart();
       of("before");
-      c.spoil();
+      row.spoil();
       of("lost");
-      c.mend();
+      row.mend();
       of("after");  // the file is back and would take it, but the transcript would have a hole
     });
-    EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + c.why + "; the conversation goes on without it\n");
+    EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + row.why + "; the conversation goes on without it\n");
     EXPECT_EQ(slurp("trans.txt"), "\nbefore");
   }
 }
+
+#endif  // _WIN32

@@ -24,8 +24,15 @@ TEST_F(Timedate, SaysTheTimeAndTheDateFromTheLocalClock) {
       {836481600, ask::date, "Today is July 4, 1996.\r\n\r\n"},              // 1996-07-04 12:00
       {978307200, ask::date, "Today is January 1, 2001.\r\n\r\n"},           // 2001-01-01 00:00
       {978307200 - 1, ask::date, "Today is December 31, 2000.\r\n\r\n"},     // one second before
+#ifndef _WIN32
       {67768036160140800 + 40 * 86400, ask::date, "Today is February 10, 2147485547.\r\n\r\n"},  // past 2^31 years
       {67768036160140800 + 40 * 86400, ask::time, "It is now 12:00 AM\r\n\r\n"},
+#else
+      // Windows' C library keeps its calendar up to 0x793406fff seconds, early in 3001.
+      {0x793406fff, ask::date, "Today is January 1, 3001.\r\n\r\n"},  // 07:59:59
+      {0x793406fff, ask::time, "It is now 7:59 AM\r\n\r\n"},
+      {0x793406fff + 1, ask::date, "\r\n\r\n"},
+#endif
       {INT64_MAX, ask::time, "\r\n\r\n"},  // beyond any calendar, the answer's line still ends
       {INT64_MAX, ask::date, "\r\n\r\n"},
   };
@@ -44,8 +51,13 @@ TEST_F(Timedate, FollowsTheLocalZone) {
 }
 
 TEST_F(Timedate, TheLongestSentenceFitsItsReply) {
-  // The last day of the largest year a tm holds: the reply's own buffer takes it whole.
+  // The longest date the C library can tell: the reply's own buffer takes it whole.
   reply r;
+#ifndef _WIN32
   timedate(ask::date, 67768036191676799, r.clock, sizeof r.clock);
   EXPECT_EQ(std::string(said(r)), "Today is December 31, 2147485547.\r\n\r\n");
+#else
+  timedate(ask::date, 32527224000, r.clock, sizeof r.clock);  // within Windows' calendar
+  EXPECT_EQ(std::string(said(r)), "Today is September 30, 3000.\r\n\r\n");
+#endif
 }

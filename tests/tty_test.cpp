@@ -1,12 +1,11 @@
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "console/platform.h"
 #include "console/posix/terminal.h"
+#include "tests/common.h"
 #include "tests/fixture.h"
 
 using Tty = Fresh;
@@ -113,12 +112,11 @@ TEST_F(Tty, APromptsSequencesTakeNoRoomInTheEditor) {
   EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, '\1')), "YOU:  ");
 }
 
-// The console and standard error into one file, so that their order shows.
-static int both = -1;
-static void intoboth(const char *s, size_t n) { (void)!write(both, s, n); }
+// The console into standard error, so that with it caught the order of the two shows.
+static void intoerr(const char *s, size_t n) { (void)!write(2, s, n); }
 
 TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
-  auto warn = [] { tell("write trans.txt", "not a regular file", "; the conversation goes on without it"); };
+  auto lost = [] { tell("write trans.txt", "not a regular file", "; the conversation goes on without it"); };
   const std::string told = "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it\n";
   const struct {
     const char *name, *term;
@@ -126,28 +124,18 @@ TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
     std::string want;
   } cases[] = {
       {"before the first clear", "xterm",
-       [&] { setcursor(block); warn(); cls(); o("\nHi\r\n"); flush(); o("YOU: "); flush(); },
+       [&] { setcursor(block); lost(); cls(); o("\nHi\r\n"); flush(); o("YOU: "); flush(); },
        "\033[2 q\033[2J\033[H\033DHi\r\033D" + told + "YOU: "},
-      {"before the first clear, with the prompt queued", "xterm", [&] { warn(); cls(); o("\nHi\r\nYOU: "); flush(); },
+      {"before the first clear, with the prompt queued", "xterm", [&] { lost(); cls(); o("\nHi\r\nYOU: "); flush(); },
        "\033[2J\033[H\033DHi\r\033D" + told + "YOU: "},
-      {"after it", "xterm", [&] { cls(); flush(); o("Hi\r\nYOU: "); warn(); flush(); },
+      {"after it", "xterm", [&] { cls(); flush(); o("Hi\r\nYOU: "); lost(); flush(); },
        "\033[2J\033[HHi\r\033D" + told + "YOU: "},
-      {"never cleared: told at the end", "xterm", [&] { warn(); o("Hi"); ttyclose(); }, "Hi\033[0m" + told},
-      {"off a terminal: at once", nullptr, [&] { o("Hi\r\n"); warn(); cls(); flush(); }, told + "Hi\r\n"},
+      {"never cleared: told at the end", "xterm", [&] { lost(); o("Hi"); ttyclose(); }, "Hi\033[0m" + told},
+      {"off a terminal: at once", nullptr, [&] { o("Hi\r\n"); lost(); cls(); flush(); }, told + "Hi\r\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    conopen(intoboth, c.term, "1");
-    std::fflush(stderr);
-    int saved = dup(2);
-    both = memfd_create("both", MFD_CLOEXEC);
-    dup2(both, 2);
-    c.run();
-    dup2(saved, 2);
-    close(saved);
-    std::string got(4096, '\0');
-    got.resize(static_cast<size_t>(std::max<ssize_t>(0, pread(both, got.data(), got.size(), 0))));
-    close(both);
-    EXPECT_EQ(got, c.want);
+    conopen(intoerr, c.term, "1");
+    EXPECT_EQ(witherr(c.run), c.want);
   }
 }

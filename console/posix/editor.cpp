@@ -289,8 +289,8 @@ static int readchar(EditLine *e, wchar_t *wc) {
 }
 
 template <class F>
-static bool find(void *lib, F &f, const char *name) {
-  f = reinterpret_cast<F>(dlsym(lib, name));
+static bool find(void *from, F &f, const char *name) {
+  f = reinterpret_cast<F>(dlsym(from, name));
   return f != nullptr;
 }
 

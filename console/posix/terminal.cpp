@@ -24,8 +24,8 @@ static const char ownfore[] = "\033[39m";      // the terminal's own text colour
 static const char ownback[] = "\033[49m";      // the terminal's own background
 static const char rowback[] = "\033[A";        // up one row, same column
 static const char rowclear[] = "\r\033[K";     // to the row's start, and blank it
-extern const char column[] = "\033[%dG";       // to this column of the row, from 1
-extern const char sgr[] = "\033[%dm";          // the attribute of this SGR number
+#define COLUMN "\033[%dG"                        // to this column of the row, from 1
+#define SGR "\033[%dm"                           // the attribute of this SGR number
 extern const char rubout[] = "\b \b";          // the character before the cursor blanked
 // A paste comes between markers, so that none of it is taken for a key: asked for while we
 // hold a terminal we read the keys of, and given up with it.
@@ -288,6 +288,16 @@ void ttyclose() {
   flush();
   hold(false);
   if (sig.tookmodes) (void)tcsetattr(STDIN_FILENO, TCSADRAIN, &sig.theirs);
+}
+
+size_t columnseq(char *out, size_t cap, int col) {
+  int n = std::snprintf(out, cap, COLUMN, col + 1);
+  return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
+size_t sgrseq(char *out, size_t cap, int k) {
+  int n = std::snprintf(out, cap, SGR, k);
+  return n < 0 ? 0 : static_cast<size_t>(n);
 }
 
 void showprompt(const promptpart *prompt, size_t parts) {

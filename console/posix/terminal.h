@@ -60,7 +60,9 @@ int repaint(size_t linecols);
 // The terminal's sequences that the window's record is drawn again with, and that our own
 // editor takes a character back with.
 extern const char erase[];
-extern const char column[];
 extern const char down[];
-extern const char sgr[];
 extern const char rubout[];
+// Writes the sequence that moves the cursor to this column (from 0) of its row, or sets the
+// attribute of this SGR number, into out; answers its length.
+size_t columnseq(char *out, size_t cap, int col);
+size_t sgrseq(char *out, size_t cap, int k);

@@ -101,7 +101,7 @@ struct layout {
     if (!started) {
       started = true;
       char at[16];
-      if (col > 0) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, column, col + 1)));
+      if (col > 0) queue(at, columnseq(at, sizeof at, col));
     }
     queue(s, n);
   }
@@ -182,7 +182,7 @@ void drawagain(int height, int cols, size_t linecols) {
   size_t last = layout{cols, 0, false}.run();
   queue(erase, std::strlen(erase));
   char at[16];
-  if (win.fg) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, ::sgr, win.fg)));
-  if (win.bg) queue(at, static_cast<size_t>(std::snprintf(at, sizeof at, ::sgr, win.bg)));
+  if (win.fg) queue(at, sgrseq(at, sizeof at, win.fg));
+  if (win.bg) queue(at, sgrseq(at, sizeof at, win.bg));
   layout{cols, last > room ? last - room : 0, true}.run();
 }

@@ -1,0 +1,353 @@
+// The Windows console's own tests: the old console's player, the text stream, the typed
+// UTF-16, and trans.txt in text mode with its refusals.
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "console/win32/host.h"
+#include "tests/fixture.h"
+
+namespace fs = std::filesystem;
+
+// What the player asked of the old console, one call a word.
+static std::string calls;
+static const conops recorder = {
+    [](const char *s, size_t n) { calls += "text(" + std::string(s, n) + ") "; },
+    [](WORD a) {
+      char b[16];
+      std::snprintf(b, sizeof b, "attr(%02x) ", a);
+      calls += b;
+    },
+    [] { calls += "clear "; },
+    [] { calls += "down "; },
+    [](bool block) { calls += block ? "block " : "own "; },
+};
+
+TEST(Player, EverySequenceOfTheTableBecomesItsCall) {
+  const struct {
+    const char *bytes;
+    const char *want;
+  } cases[] = {
+      {"\033[97m\033[40m", "attr(1f) attr(0f) "},  // white, then on black, over grey on blue
+      {"\033[93mYOU: \033[92m ", "attr(1e) text(YOU: ) attr(1a) text( ) "},
+      {"\033[31m\033[104m", "attr(14) attr(94) "},  // red: bit 4; bright blue behind: bits 1 and 8, moved up
+      {"\033[30m\033[47m", "attr(10) attr(70) "},
+      {"\033[90m", "attr(18) "},
+      {"\033[97m\033[40m\033[39m\033[49m", "attr(1f) attr(0f) attr(07) attr(17) "},
+      {"\033[97m\033[40m\033[0m", "attr(1f) attr(0f) attr(17) "},
+      {"\033[2J\033[H", "clear "},
+      {"\033[2 q\033[0 q", "block own "},
+      {"a\nb\r\n", "text(a) down text(b\r) down "},
+      {"\n\n", "down down "},
+      {"x\033[5;5Hy\033[?25lz\033Dw", "text(x) text(y) text(z) text(w) "},  // not ours: dropped
+      {"cut\033[", "text(cut) "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    calls.clear();
+    conattrs at = {0x17, 0x17};  // grey on blue, the console's own
+    play(c.bytes, std::strlen(c.bytes), recorder, at);
+    EXPECT_EQ(calls, c.want);
+  }
+}
+
+TEST(Player, ColoursStayBetweenWrites) {
+  calls.clear();
+  conattrs at = {0x07, 0x07};
+  play("\033[44m", 5, recorder, at);
+  play("\033[93m", 5, recorder, at);
+  EXPECT_EQ(calls, "attr(17) attr(1e) ");
+  EXPECT_EQ(at.now, 0x1e);
+}
+
+// A file of the test's own, its handle to write to and its bytes to read back.
+class Scratchfile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = fs::temp_directory_path() / ("palaver-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  }
+  void TearDown() override {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    fs::remove(path);
+  }
+  std::string bytes() {
+    CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  fs::path path;
+  HANDLE h = INVALID_HANDLE_VALUE;
+};
+
+using TextStream = Scratchfile;
+
+TEST_F(TextStream, EveryLfIsWrittenAsCrLf) {
+  const std::string lines = std::string(5000, 'a') + "\n" + std::string(4094, 'b') + "\n\n";
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"a\nb", "a\r\nb"},
+      {"\r\n", "\r\r\n"},  // a CR of the text's own stays, before the one the LF brings
+      {"Bye.\n\n", "Bye.\r\n\r\n"},
+      {"", ""},
+      {lines, std::string(5000, 'a') + "\r\n" + std::string(4094, 'b') + "\r\n\r\n"},  // across the buffer's end
+  };
+  std::string want;
+  for (const auto &c : cases) {
+    EXPECT_EQ(textwrite(h, c.in.data(), c.in.size()), 0u);
+    want += c.want;
+  }
+  EXPECT_EQ(bytes(), want);
+}
+
+TEST(Typed, Utf16BecomesUtf8) {
+  const struct {
+    std::wstring in;
+    std::string want;
+  } cases[] = {
+      {L"hello", "hello"},
+      {L"caf\u00e9", "caf\xc3\xa9"},
+      {L"\u20ac5", "\xe2\x82\xac" "5"},
+      {L"\xd83d\xde00!", "\xf0\x9f\x98\x80!"},  // a pair: one character
+      {L"a\xd83d" L"b", "a\xef\xbf\xbd" "b"},    // a high half alone
+      {L"\xde00", "\xef\xbf\xbd"},              // a low half alone
+      {L"\x1a\r\n", "\x1a\r\n"},                // Ctrl-Z and Enter, for the reader to end on
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.want);
+    char out[64];
+    size_t n = utf8of(c.in.data(), c.in.size(), out, sizeof out);
+    EXPECT_EQ(std::string(out, n), c.want);
+  }
+}
+
+TEST(Failures, AreToldInLinuxsWords) {
+  const struct {
+    DWORD err;
+    const char *want;
+  } cases[] = {
+      {ERROR_DISK_FULL, "No space left on device"}, {ERROR_HANDLE_DISK_FULL, "No space left on device"},
+      {ERROR_INVALID_HANDLE, "Bad file descriptor"}, {ERROR_BROKEN_PIPE, "Broken pipe"},
+      {ERROR_NO_DATA, "Broken pipe"},               {ERROR_ACCESS_DENIED, "Permission denied"},
+      {ERROR_FILE_NOT_FOUND, "No such file or directory"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_STREQ(why(c.err), c.want);
+    EXPECT_STREQ(std::strerror(errnoof(c.err)), c.want) << "the reader tells a failed read by its errno";
+  }
+}
+
+// wine follows a Unix symbolic link as if it were the file, and shows no reparse point.
+static bool underwine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+// The byte another palaver locks to hold its transcript.
+static bool lockasanother(HANDLE h) {
+  OVERLAPPED at = {};
+  at.Offset = 0xfffffff0;
+  at.OffsetHigh = 0x7fffffff;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+static HANDLE openasanother(const wchar_t *name) {
+  return CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+// Each test in a fresh folder of its own, where trans.txt may be made; standard error caught.
+class Transcript : public Fresh {
+ protected:
+  void SetUp() override {
+    Fresh::SetUp();
+    home = fs::current_path();
+    dir = fs::temp_directory_path() / ("palaver-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    installfakes();  // lets go of the transcript, so that its folder can go
+    fs::current_path(home);
+    fs::remove_all(dir);
+    Fresh::TearDown();
+  }
+  // A file of these bytes, as they stand.
+  static void plant(const char *name, const char *bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+  static std::string slurp(const char *name) {
+    std::ifstream f(name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  // Runs f with standard error caught; answers what reached it.
+  static std::string witherr(const std::function<void()> &f) {
+    HANDLE was = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE err = CreateFileW(L"..\\err.txt", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    f();
+    SetStdHandle(STD_ERROR_HANDLE, was);
+    CloseHandle(err);
+    std::string said = slurp("..\\err.txt");
+    fs::remove("..\\err.txt");
+    return said;
+  }
+  static std::string lost(const std::string &reason) {
+    return "palaver: cannot write trans.txt: " + reason + "; the conversation goes on without it\r\n";
+  }
+  fs::path home, dir;
+};
+
+TEST_F(Transcript, IsKeptInTextMode) {
+  plant("trans.txt", "an old conversation\n");
+  std::string err = witherr([] {
+    trxstart();
+    of("\nCOMPUTER:  Hello.\r\n\r\n");
+    of("YOU: ");
+    of("caf\xc3\xa9");
+    of("\n");
+  });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(slurp("trans.txt"), "\r\n\r\nCOMPUTER:  Hello.\r\r\n\r\r\nYOU: caf\xc3\xa9\r\n");
+}
+
+TEST_F(Transcript, OnlyAPlainFileWillDoAndItsLossIsToldOnce) {
+  plant("theirs", "someone's words");
+  const struct {
+    const char *name;
+    bool (*make)();
+    const char *why;
+  } cases[] = {
+      {"a directory", [] { return CreateDirectoryW(L"trans.txt", nullptr) != 0; }, "Is a directory"},
+      {"a hard link to another file", [] { return CreateHardLinkW(L"trans.txt", L"theirs", nullptr) != 0; },
+       "not a regular file"},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
+    installfakes();
+    fs::remove_all("trans.txt");
+    ASSERT_TRUE(row.make());
+    std::string err = witherr([] {
+      trxstart();
+      of("hello");
+      of("\n");
+    });
+    EXPECT_EQ(err, lost(row.why));
+  }
+  EXPECT_EQ(slurp("theirs"), "someone's words");
+}
+
+TEST_F(Transcript, ASymbolicLinkIsRefusedNotFollowed) {
+  if (underwine()) GTEST_SKIP() << "wine follows a symbolic link and shows no reparse point: on Windows only";
+  plant("theirs", "someone's words");
+  const struct {
+    const char *name;
+    const wchar_t *target;
+  } cases[] = {{"a link to another file", L"theirs"}, {"a link to nowhere", L"nowhere"}};
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
+    installfakes();
+    fs::remove_all("trans.txt");
+    if (!CreateSymbolicLinkW(L"trans.txt", row.target, SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+      GTEST_SKIP() << "no right to make a symbolic link here (Developer Mode, or an administrator)";
+    EXPECT_EQ(witherr([] { trxstart(); }), lost("not a regular file"));
+  }
+  EXPECT_EQ(slurp("theirs"), "someone's words");
+  EXPECT_FALSE(fs::exists("nowhere"));
+}
+
+TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
+  plant("trans.txt", "\nYOU:  i am A\n");
+  HANDLE other = openasanother(L"trans.txt");
+  ASSERT_TRUE(lockasanother(other));
+  std::string err = witherr([] {
+    trxstart();
+    of("YOU: ");
+  });
+  EXPECT_EQ(err, lost("in use by another palaver"));
+  EXPECT_EQ(slurp("trans.txt"), "\nYOU:  i am A\n");
+  CloseHandle(other);
+  installfakes();
+  EXPECT_EQ(witherr([] { trxstart(); }), "") << "once it is let go, the file is ours";
+  EXPECT_EQ(slurp("trans.txt"), "\r\n");
+  other = openasanother(L"trans.txt");
+  EXPECT_FALSE(lockasanother(other)) << "and ours is held against the next";
+  CloseHandle(other);
+}
+
+TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOneThatIsLockedToo) {
+  const struct {
+    const char *name;
+    void (*change)();
+    const char *now, *kept;
+  } cases[] = {
+      {"renamed", [] { fs::rename("trans.txt", "kept"); }, "after", "\r\nbefore"},
+      {"removed", [] { fs::remove("trans.txt"); }, "after", nullptr},  // on Windows only: see below
+      {"saved over by an editor", [] { fs::rename("trans.txt", "kept"); plant("trans.txt", "edited "); },
+       "edited after", "\r\nbefore"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // wine keeps a removed file's name until its last handle is closed, yet does not tell
+    // that its removal is pending: the rest goes into the removed file.
+    if (underwine() && !c.kept) continue;
+    installfakes();
+    fs::remove_all("trans.txt");
+    fs::remove_all("kept");
+    std::string err = witherr([&] {
+      trxstart();
+      of("before");
+      c.change();  // while we hold it open: it shares its deletion
+      of("after");
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(slurp("trans.txt"), c.now);
+    if (c.kept) {
+      EXPECT_EQ(slurp("kept"), c.kept);
+    }
+    HANDLE other = openasanother(L"trans.txt");
+    EXPECT_FALSE(lockasanother(other));
+    CloseHandle(other);
+  }
+}
+
+TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
+  const struct {
+    const char *name;
+    void (*spoil)();
+    void (*mend)();
+    const char *why;
+  } cases[] = {
+      {"made a directory", [] { fs::rename("trans.txt", "kept"); fs::create_directory("trans.txt"); },
+       [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "Is a directory"},
+      {"given a second name", [] { CreateHardLinkW(L"kept", L"trans.txt", nullptr); }, [] { fs::remove("kept"); },
+       "not a regular file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    installfakes();
+    fs::remove_all("trans.txt");
+    fs::remove_all("kept");
+    std::string err = witherr([&] {
+      trxstart();
+      of("before");
+      c.spoil();
+      of("lost");
+      c.mend();
+      of("after");  // the file is back and would take it, but the transcript would have a hole
+    });
+    EXPECT_EQ(err, lost(c.why));
+    EXPECT_EQ(slurp("trans.txt"), "\r\nbefore");
+  }
+}

@@ -1,0 +1,428 @@
+// palaver.exe under wine, driven from Linux: through pipes, where its bytes are the Linux
+// build's with every LF as CR LF, and on a pseudo-terminal that wine makes its console,
+// read back through libvterm. Its arguments: wine64, then palaver.exe.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/pty.h"
+
+static std::string exe;  // palaver.exe; program (the driver's) is wine64, which runs it
+
+// What a text stream on Windows makes of bytes: every LF as CR LF.
+static std::string crlf(const std::string &s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
+}
+
+static const std::string banner =
+    "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
+static const std::string you = "YOU:  ";
+static const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
+static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
+static const std::string bye = "Bye.\n\n";
+
+// The clock that libfaketime gives wine: a wall clock from this time on (with "@": it runs
+// from there; without: it stands still), the steady one left alone, for wine's waits are
+// deadlines on the steady clock that its server, which is not preloaded, keeps too; file
+// times left alone, or wine would take its prefix for out of date.
+static Env clockat(const char *when) {
+  return {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", std::string("FAKETIME=") + when,
+          "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", "TZ=UTC0"};
+}
+static bool havefaketime() { return fs::exists("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"); }
+
+struct Outcome {
+  std::string out, err;
+  int status;
+};
+
+// palaver.exe on pipes, fed and read while it runs; prep readies the child's streams.
+class Running {
+ public:
+  Running(std::vector<const char *> args, const Scratch &dir, const Env &env = {}, void (*prep)() = [] {}) {
+    int in[2], out[2], err[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    args.insert(args.begin(), exe.c_str());
+    pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      prep();
+      runprogram(dir.path, nullptr, args, env);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    feed = in[1];
+    from[0] = out[0];
+    from[1] = err[0];
+  }
+  ~Running() {
+    if (pid > 0) finish();
+  }
+  void type(const std::string &s) { (void)!write(feed, s.data(), s.size()); }
+  // Reads until standard output (0) or error (1) holds the mark; false on a timeout.
+  bool waitfor(int stream, const std::string &mark, int seconds = 20) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string &got = stream ? r.err : r.out;
+    while (got.find(mark) == std::string::npos) {
+      if (!pump(deadline)) return got.find(mark) != std::string::npos;
+    }
+    return true;
+  }
+  // Ends the input, reads both streams to their end and answers the whole run.
+  Outcome finish() {
+    if (feed >= 0) close(feed);
+    feed = -1;
+    while (pump(std::chrono::steady_clock::now() + std::chrono::seconds(60))) {
+    }
+    if (pid > 0) waitpid(pid, &r.status, 0);
+    pid = -1;
+    return r;
+  }
+  pid_t pid = -1;
+
+ private:
+  bool pump(std::chrono::steady_clock::time_point deadline) {
+    pollfd p[2] = {{from[0], POLLIN, 0}, {from[1], POLLIN, 0}};
+    if (from[0] < 0 && from[1] < 0) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(p, 2, static_cast<int>(left.count())) <= 0) return false;
+    for (int i = 0; i < 2; ++i) {
+      if (!p[i].revents) continue;
+      char buf[4096];
+      ssize_t n = read(from[i], buf, sizeof buf);
+      if (n > 0) (i ? r.err : r.out).append(buf, static_cast<size_t>(n));
+      if (n <= 0) {
+        close(from[i]);
+        from[i] = -1;
+      }
+    }
+    return true;
+  }
+  int feed = -1, from[2] = {-1, -1};
+  Outcome r{"", "", -1};
+};
+
+static Outcome piped(const std::string &input, std::vector<const char *> args = {}, const Scratch &dir = Scratch(),
+                     const Env &env = {}, void (*prep)() = [] {}) {
+  Running run(args, dir, env, prep);
+  run.type(input);
+  return run.finish();
+}
+
+static bool exited(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+TEST(WinePipes, ConversationsAreLinuxsBytesWithEveryLfAsCrLf) {
+  const struct {
+    const char *name;
+    std::string typed, linux;
+  } cases[] = {
+      {"a short one", "hello\nhelp\nx\n",
+       banner + you + hello + you + "\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n" + you + ending + bye},
+      {"empty lines", "\n.\nhello\n\nx\n", banner + you + "\n" + you + "\n" + you + hello + you + "\n" + you + ending + bye},
+      {"lines ending in CR LF", "hello\r\nx\r\n", banner + you + hello + you + ending + bye},
+      {"the end of input, no last LF", "hello", banner + you + hello + you + ending + bye},
+      {"byte 26 ends the input", "\x1a" "hello\n", banner + you + ending + bye},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome r = piped(c.typed);
+    EXPECT_EQ(r.out, crlf(c.linux));
+    EXPECT_EQ(r.out.find('\033'), std::string::npos) << "no sequence reaches a pipe";
+    EXPECT_TRUE(r.out.ends_with("Bye.\r\n\r\n")) << testing::PrintToString(r.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(exited(r.status, 0));
+  }
+}
+
+TEST(WinePipes, AScriptedConversationAtAClockThatStandsStill) {
+  if (!havefaketime()) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
+  // 13:07:00 UTC is second 1798117620, whose low 16 bits, 6388, seed the draws: the Linux
+  // build at the same clock answers just so. The two fallback answers fall in one second:
+  // the second waits a whole second of the steady clock for a wall clock that never moves,
+  // and goes on as if it had ticked.
+  Outcome r = piped("What time is it?\nWhat is the date?\nso what\nso what\nx\n", {}, Scratch(),
+                    clockat("2026-12-24 13:07:00"));
+  const std::string linux = banner + you + "\nCOMPUTER:  It is now 1:07 PM\r\n\r\n" + you +
+                            "\nCOMPUTER:  Today is December 24, 2026.\r\n\r\n" + you +
+                            "\nCOMPUTER:  Tell me a little more about that.\r\n\r\n" + you +
+                            "\nCOMPUTER:  How did you arrive at that?\r\n\r\n" + you + ending + bye;
+  EXPECT_EQ(r.out, crlf(linux));
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(exited(r.status, 0));
+}
+
+TEST(WinePipes, TheClockRepliesFollowAClockThatRuns) {
+  if (!havefaketime()) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
+  Outcome r = piped("time\ndate\nx\n", {}, Scratch(), clockat("@2026-12-31 23:58:30"));
+  EXPECT_EQ(r.out, crlf(banner + you + "\nCOMPUTER:  It is now 11:58 PM\r\n\r\n" + you +
+                        "\nCOMPUTER:  Today is December 31, 2026.\r\n\r\n" + you + ending + bye));
+}
+
+TEST(WinePipes, TheTranscriptIsLinuxsWithEveryLfAsCrLf) {
+  Scratch dir;
+  std::ofstream(dir.path / "trans.txt") << "yesterday's words\n";
+  Outcome r = piped("hello\nx\n", {"/t"}, dir);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.read("trans.txt"), crlf("\n" + banner + "YOU: " + " " + "hello" + "\n" + hello + "YOU: " + " " + ending));
+}
+
+TEST(WinePipes, ARefusedTranscriptIsToldOnce) {
+  const struct {
+    const char *name;
+    void (*make)(const fs::path &);
+    const char *why;
+  } cases[] = {
+      {"a directory", [](const fs::path &d) { fs::create_directory(d / "trans.txt"); }, "Is a directory"},
+      {"a hard link", [](const fs::path &d) {
+         std::ofstream(d / "theirs") << "someone's words";
+         fs::create_hard_link(d / "theirs", d / "trans.txt");
+       }, "not a regular file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    c.make(dir.path);
+    Outcome r = piped("hello\nso\nx\n", {"/t"}, dir);
+    EXPECT_EQ(r.err, std::string("palaver: cannot write trans.txt: ") + c.why +
+                         "; the conversation goes on without it\r\n");
+    EXPECT_TRUE(r.out.ends_with(crlf(you + ending + bye)));
+    EXPECT_TRUE(exited(r.status, 0));
+  }
+}
+
+TEST(WinePipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {
+  Scratch dir;
+  Running first({"/t"}, dir);
+  first.type("hello\n");
+  ASSERT_TRUE(first.waitfor(0, "Hello.\r\r\n\r\r\nYOU:  "));
+  Outcome second = piped("hello\ni am B\nx\n", {"/t"}, dir);
+  EXPECT_EQ(second.err,
+            "palaver: cannot write trans.txt: in use by another palaver; the conversation goes on without it\r\n");
+  EXPECT_TRUE(exited(second.status, 0));
+  first.type("hello\nx\n");
+  Outcome r = first.finish();
+  EXPECT_EQ(r.err, "");
+  const std::string turn = "YOU:  hello\n" + hello;
+  EXPECT_EQ(dir.read("trans.txt"), crlf("\n" + banner + turn + turn + "YOU:  " + ending));
+}
+
+TEST(WinePipes, OutputThatCannotBeWrittenIsAFailure) {
+  const struct {
+    const char *name;
+    void (*prep)();
+    const char *why;
+  } cases[] = {
+      {"standard output full", [] { dup2(open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
+      {"standard output closed", [] { close(1); }, "Bad file descriptor"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome r = piped("hello\nx\n", {}, Scratch(), {}, c.prep);
+    EXPECT_TRUE(exited(r.status, 1)) << r.status;
+    EXPECT_EQ(r.err, std::string("palaver: cannot write to standard output: ") + c.why + "\r\n");
+  }
+}
+
+TEST(WinePipes, InputThatCannotBeReadIsAFailureNotAnEnd) {
+  Outcome r = piped("", {}, Scratch(), {}, [] { close(0); });
+  EXPECT_TRUE(exited(r.status, 1)) << r.status;
+  EXPECT_EQ(r.err, "palaver: cannot read standard input: Bad file descriptor\r\n");
+  EXPECT_EQ(r.out, crlf(banner + you + ending + bye)) << "it parts as at the end of input";
+}
+
+TEST(WinePipes, HelpAndVersionAnswerAndEnd) {
+  const struct {
+    const char *flag, *shows;
+  } flags[] = {
+      {"--help", "Usage: palaver [/t]\r\n"},
+      {"-h", "Usage: palaver [/t]\r\n"},
+      {"--version", "palaver 1.0.0\r\n"},
+      {"-V", "palaver 1.0.0\r\n"},
+  };
+  for (const auto &f : flags) {
+    SCOPED_TRACE(f.flag);
+    Scratch dir;
+    Outcome r = piped("hello\nx\n", {f.flag, "/t"}, dir);
+    EXPECT_TRUE(exited(r.status, 0));
+    EXPECT_TRUE(r.out.starts_with(f.shows)) << r.out;
+    EXPECT_EQ(r.out.find("COMPUTER:"), std::string::npos) << "no conversation";
+    EXPECT_EQ(r.out.find("\n\n"), std::string::npos) << "every LF as CR LF";
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(dir.path / "trans.txt"));
+    if (f.shows[0] == 'U') {
+      EXPECT_NE(r.out.find("Ctrl-Z and then Enter"), std::string::npos) << "Windows' own end of input";
+      EXPECT_NE(r.out.find("The manual: palaver.txt"), std::string::npos);
+    }
+  }
+  Outcome full = piped("", {"--version"}, Scratch(), {}, [] { dup2(open("/dev/full", O_WRONLY), 1); });
+  EXPECT_TRUE(exited(full.status, 1));
+  EXPECT_EQ(full.err, "palaver: cannot write to standard output: No space left on device\r\n");
+}
+
+#ifdef HAVE_VTERM
+
+// The terminal's own numbering of the colours we use.
+enum { black = 0, green = 10, yellow = 11, white = 15 };
+
+// wine's console on a pseudo-terminal, palaver.exe in it.
+class Console : public Terminal {
+ public:
+  explicit Console(std::vector<const char *> args = {}, const Env &env = {}) : Terminal(withexe(args), "xterm-256color", env) {}
+  // Reads until the prompt waits for the typing: "YOU:", the cursor two columns on, and
+  // wine's console reading the keys one by one (until it does, the terminal would hold a
+  // line typed at it as its own).
+  bool prompted(int seconds = 20) {
+    if (!waitfor("YOU:", seconds) || !until([this] {  // the blanks after it come as a move
+          VTermPos at = cursor();
+          return at.col == 6 && row(at.row) == "YOU:";
+        }, seconds))
+      return false;
+    for (int waited = 0; waited < seconds * 1000; waited += 10) {
+      if (!(modes().c_lflag & ICANON)) return true;
+      usleep(10000);  // the change of mode comes with nothing on the screen to wait for
+    }
+    return false;
+  }
+
+ private:
+  static std::vector<const char *> withexe(std::vector<const char *> args) {
+    args.insert(args.begin(), exe.c_str());
+    return args;
+  }
+};
+
+TEST(WineConsole, TheBannerAndPromptInTheirColours) {
+  Console t;
+  ASSERT_TRUE(t.prompted());
+  EXPECT_EQ(t.row(0), "");
+  EXPECT_EQ(t.row(1), "PALAVER");
+  EXPECT_EQ(t.row(4), "Enter 'x' to exit.");
+  EXPECT_EQ(t.row(9), "COMPUTER:  Talk to me.");
+  EXPECT_EQ(t.row(11), "YOU:");
+  EXPECT_EQ(fg(t.cell(1, 0)), white);
+  EXPECT_EQ(bg(t.cell(1, 0)), black);
+  EXPECT_EQ(bg(t.cell(23, 79)), black) << "the clear paints the whole screen black";
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(fg(t.cell(11, c)), yellow) << c;
+  EXPECT_EQ(t.cursor().row, 11);
+  EXPECT_EQ(t.cursor().col, 6);
+  EXPECT_EQ(t.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_FALSE(t.blink);
+}
+
+TEST(WineConsole, AKeywordAnswerLeavesABlankRowAndComesInGreen) {
+  Console t;
+  ASSERT_TRUE(t.prompted());
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompted());
+  EXPECT_EQ(t.row(11), "YOU:  hello") << "the console's own echo, after the prompt";
+  EXPECT_EQ(t.row(12), "");
+  EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
+  EXPECT_EQ(fg(t.cell(13, 0)), green);
+  EXPECT_EQ(fg(t.cell(11, 6)), green) << "the typing in the colour of the blank";
+  EXPECT_EQ(t.row(15), "YOU:");
+}
+
+TEST(WineConsole, AFallbackAnswerWaitsForItsSecond) {
+  // Two general prompts, the second typed at once: it is not given in the second the first
+  // was, for it would be the same one; it waits for the next, its lead-in on the screen.
+  using std::chrono::duration_cast;
+  using std::chrono::seconds;
+  auto second = [] { return duration_cast<seconds>(std::chrono::system_clock::now().time_since_epoch()); };
+  Console t;
+  ASSERT_TRUE(t.prompted());
+  t.type("so what\r");
+  ASSERT_TRUE(t.prompted());
+  auto first = second();
+  t.type("so what\r");
+  ASSERT_TRUE(t.waitfor("COMPUTER:"));  // wine's console sends the blanks after it as a move
+  ASSERT_TRUE(t.prompted());
+  EXPECT_GT(second(), first);
+  std::string one = t.row(13), two = t.row(17);
+  EXPECT_TRUE(one.starts_with("COMPUTER:  ") && two.starts_with("COMPUTER:  ")) << one << "|" << two;
+  EXPECT_NE(one, two) << "a general prompt never follows itself";
+  EXPECT_EQ(fg(t.cell(17, 11)), green);
+}
+
+TEST(WineConsole, NoColorLeavesTheConsolesOwnColours) {
+  Console t({}, {"NO_COLOR=1"});
+  ASSERT_TRUE(t.prompted());
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompted());
+  EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
+  for (VTermPos at : {VTermPos{1, 0}, VTermPos{11, 0}, VTermPos{13, 0}}) {
+    VTermScreenCell cell = t.cell(at.row, at.col);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << at.row;
+  }
+  EXPECT_EQ(t.shape, VTERM_PROP_CURSORSHAPE_BLOCK) << "the cursor is not a colour";
+}
+
+TEST(WineConsole, TheExitLineGivesTheConsoleBackAndParts) {
+  Console t;
+  ASSERT_TRUE(t.prompted());
+  t.type("x\r");
+  int status = t.finish(30);
+  EXPECT_TRUE(exited(status, 0)) << status;
+  EXPECT_EQ(t.row(0), "Bye.");
+  VTermScreenCell pen = t.leftpen();
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
+  EXPECT_TRUE(t.blink) << "the cursor as the console had it";
+}
+
+TEST(WineConsole, CtrlCGivesTheConsoleBackAndEndsAsWindowsEndsOnIt) {
+  Console t;
+  ASSERT_TRUE(t.prompted());
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompted());
+  t.type("\x03");  // as the person presses it
+  int status = t.finish(30);
+  // STATUS_CONTROL_C_EXIT, 0xC000013A: wine hands Linux its lowest byte.
+  EXPECT_TRUE(exited(status, 0x3a)) << status;
+  EXPECT_NE(t.raw.find("\033[0 q\033[0m\033[2J\033[H"), std::string::npos) << testing::PrintToString(t.raw.substr(t.raw.size() - 40));
+  int painted = 0;
+  for (int r = 0; r < Terminal::rows; ++r) {
+    for (int c = 0; c < Terminal::cols; ++c) {
+      VTermScreenCell cell = t.cell(r, c);
+      painted += !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || cell.chars[0];
+    }
+  }
+  EXPECT_EQ(painted, 0) << "the window is cleared on the console's own background";
+  VTermScreenCell pen = t.leftpen();
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
+  EXPECT_TRUE(t.blink);
+}
+
+#else
+TEST(WineConsole, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-get install libvterm-dev"; }
+#endif
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s wine64 palaver.exe [gtest flags]\n", argv[0]);
+    return 2;
+  }
+  program = argv[1];
+  exe = argv[2];
+  return RUN_ALL_TESTS();
+}
