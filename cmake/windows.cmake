@@ -9,7 +9,9 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=
 add_compile_definitions(_POSIX_C_SOURCE=200809L _WIN32_WINNT=0x0601)
 
 # GoogleTest, built for Windows from its sources (Debian's googletest package): sets
-# GTest_FOUND and the targets find_package(GTest) would give.
+# GTest_FOUND and the targets find_package(GTest) would give. It is built with its own
+# warnings and without the options given, ours: its sources are not ours to keep clean, and
+# -Werror would fail the build on them. To our tests its headers are system headers.
 function(palaver_googletest)
   set(PALAVER_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for Windows")
   if(NOT EXISTS ${PALAVER_GTEST_SOURCE}/CMakeLists.txt)
@@ -20,6 +22,11 @@ function(palaver_googletest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${PALAVER_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
   foreach(lib gtest gtest_main)
+    get_target_property(options ${lib} COMPILE_OPTIONS)
+    if(options)
+      list(REMOVE_ITEM options ${ARGN})
+      set_property(TARGET ${lib} PROPERTY COMPILE_OPTIONS ${options})
+    endif()
     if(NOT TARGET GTest::${lib})
       add_library(GTest::${lib} ALIAS ${lib})
     endif()

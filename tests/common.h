@@ -2,11 +2,16 @@
 // standard error caught, and the answers in what the program wrote counted.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -17,7 +22,7 @@ inline const std::string banner =
     "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
 
 // The whole of a file, byte for byte; empty when there is none.
-inline std::string slurp(const std::string &path) {
+inline std::string slurp(const std::filesystem::path &path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
@@ -32,6 +37,28 @@ inline std::string utf8(uint32_t c) {
   return s;
 }
 
+#ifdef _WIN32
+// Runs f with standard error going to a file of its own, gone when it is closed; answers
+// what reached it. The Windows console writes to the standard error handle, not to the C
+// library's descriptor 2.
+inline std::string witherr(const std::function<void()> &f) {
+  wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
+  if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"err", 0, name)) return "(standard error not caught: no file for it)";
+  HANDLE caught = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (caught == INVALID_HANDLE_VALUE) return "(standard error not caught: no file for it)";
+  HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, caught);
+  f();
+  SetStdHandle(STD_ERROR_HANDLE, saved);
+  std::string err;
+  char buf[4096];
+  SetFilePointer(caught, 0, nullptr, FILE_BEGIN);
+  for (DWORD n; ReadFile(caught, buf, sizeof buf, &n, nullptr) && n > 0;) err.append(buf, n);
+  CloseHandle(caught);
+  return err;
+}
+#else
 // Runs f with standard error going to a file of its own; answers what reached it.
 inline std::string witherr(const std::function<void()> &f) {
   std::fflush(stderr);
@@ -49,6 +76,7 @@ inline std::string witherr(const std::function<void()> &f) {
   close(caught);
   return err;
 }
+#endif
 
 // How often what stands in s, none of them overlapping.
 inline size_t count(const std::string &s, const std::string &what) {

@@ -79,8 +79,8 @@ TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
   const struct {
     const char *name;
     std::vector<timespec> wall, steady;
-    std::vector<long> want;  // the nanoseconds of each sleep
-    time_t second;           // the second to go on with
+    std::vector<long long> want;  // the nanoseconds of each sleep
+    time_t second;                // the second to go on with
   } cases[] = {
       {"one sleep to the whole second", {{5, 999999000}, {6, 100}}, {{50, 0}}, {1000}, 6},
       {"woken early, the rest of the way", {{5, 200000000}, {5, 999999990}, {6, 0}},
@@ -102,10 +102,10 @@ TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
     nwall = nsteady = 0;
     slept.clear();
     EXPECT_EQ(waitsecond(5, listedwall, listedsteady, noted), c.second);
-    std::vector<long> got;
+    std::vector<long long> got;  // not long: on Windows a long is 32 bits, narrower than time_t
     for (timespec t : slept) {
       EXPECT_TRUE(t.tv_nsec >= 0 && t.tv_nsec < 1000000000L) << "nanosleep takes no such interval";
-      got.push_back(t.tv_sec * 1000000000L + t.tv_nsec);
+      got.push_back(t.tv_sec * 1000000000LL + t.tv_nsec);
     }
     EXPECT_EQ(got, c.want);
   }

@@ -50,7 +50,8 @@ static struct taken {
 } was;
 
 // One write at a time: the conversation's, or the handler's as it gives the console back.
-static SRWLOCK writing = SRWLOCK_INIT;
+// Unlocked is all zero, as SRWLOCK_INIT has it, whose {0} stands for a null pointer.
+static SRWLOCK writing = {};
 
 bool ending() { return was.stopping != 0; }
 

@@ -55,6 +55,6 @@ const char *why(DWORD err) {
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err,
                            MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), said, sizeof said, nullptr);
   while (n > 0 && (said[n - 1] == '\n' || said[n - 1] == '\r' || said[n - 1] == '.')) said[--n] = '\0';
-  if (n == 0) std::snprintf(said, sizeof said, "Windows error %lu", static_cast<unsigned long>(err));
+  if (n == 0) std::snprintf(said, sizeof said, "Windows error %lu", err);  // a DWORD is an unsigned long
   return said;
 }

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 
 #include "console/win32/host.h"
+#include "tests/common.h"
 #include "tests/fixture.h"
 
 namespace fs = std::filesystem;
@@ -81,10 +80,7 @@ class Scratchfile : public ::testing::Test {
   std::string bytes() {
     CloseHandle(h);
     h = INVALID_HANDLE_VALUE;
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return slurp(path);
   }
   fs::path path;
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -165,7 +161,7 @@ static HANDLE openasanother(const wchar_t *name) {
                      OPEN_EXISTING, 0, nullptr);
 }
 
-// Each test in a fresh folder of its own, where trans.txt may be made; standard error caught.
+// Each test in a fresh folder of its own, where trans.txt may be made.
 class Transcript : public Fresh {
  protected:
   void SetUp() override {
@@ -185,24 +181,6 @@ class Transcript : public Fresh {
   }
   // A file of these bytes, as they stand.
   static void plant(const char *name, const char *bytes) { std::ofstream(name, std::ios::binary) << bytes; }
-  static std::string slurp(const char *name) {
-    std::ifstream f(name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  // Runs f with standard error caught; answers what reached it.
-  static std::string witherr(const std::function<void()> &f) {
-    HANDLE was = GetStdHandle(STD_ERROR_HANDLE);
-    HANDLE err = CreateFileW(L"..\\err.txt", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-    SetStdHandle(STD_ERROR_HANDLE, err);
-    f();
-    SetStdHandle(STD_ERROR_HANDLE, was);
-    CloseHandle(err);
-    std::string said = slurp("..\\err.txt");
-    fs::remove("..\\err.txt");
-    return said;
-  }
   static std::string lost(const std::string &reason) {
     return "palaver: cannot write trans.txt: " + reason + "; the conversation goes on without it\r\n";
   }

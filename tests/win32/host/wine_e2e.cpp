@@ -27,8 +27,6 @@ static std::string crlf(const std::string &s) {
   return r;
 }
 
-static const std::string banner =
-    "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit.\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n";
 static const std::string you = "YOU:  ";
 static const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
