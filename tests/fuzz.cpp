@@ -128,6 +128,31 @@ static std::vector<std::string> pieces(const std::string &typed) {
   return all;
 }
 
+// A line as our echo shows it: a control byte as ^ and its letter, a C1 control as \U+00
+// and its number, a byte from 80 to 9F that begins no character as \U+DC and its own, and
+// every other character as it is.
+static std::string safely(const std::string &line) {
+  static const char hex[] = "0123456789ABCDEF";
+  auto number = [&](const char *lead, unsigned char b) { return lead + std::string{hex[b >> 4], hex[b & 15]}; };
+  auto at = reinterpret_cast<const unsigned char *>(line.data());
+  std::string shown;
+  for (size_t i = 0; i < line.size();) {
+    unsigned char u = at[i];
+    size_t len = charlen(at + i, line.size() - i);
+    if (u < 32 || u == 127) {
+      shown += std::string{'^', static_cast<char>(u ^ 64)};
+    } else if (len == 2 && u == 0xc2 && at[i + 1] < 0xa0) {
+      shown += number("\\U+00", at[i + 1]);
+    } else if (len == 0 && u >= 0x80 && u < 0xa0) {
+      shown += number("\\U+DC", u);
+    } else {
+      shown.append(line, i, len ? len : 1);
+    }
+    i += len ? len : 1;
+  }
+  return shown;
+}
+
 // The terminal's bytes as plain text: LF for the line feed that keeps the column, no other
 // sequence, and each line we echoed after its prompt taken out again.
 static std::string plaintext(const std::string &s, const std::vector<std::string> &typed) {
@@ -137,11 +162,7 @@ static std::string plaintext(const std::string &s, const std::vector<std::string
     if (s[i] != '\033') {
       out += s[i++];
       if (out.ends_with("YOU:  ") && next < typed.size()) {
-        std::string shown;
-        for (char c : typed[next++]) {
-          unsigned char u = static_cast<unsigned char>(c);
-          shown += u < 32 || u == 127 ? std::string{'^', static_cast<char>(u ^ 64)} : std::string(1, c);
-        }
+        std::string shown = safely(typed[next++]);
         shown += "\r\n";
         if (s.compare(i, shown.size(), shown) != 0) {
           std::fprintf(stderr, "line %zu not echoed at byte %zu\n", next, i);

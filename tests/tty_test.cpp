@@ -93,9 +93,20 @@ TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
 }
 
 TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
-  onterminal("xterm", nullptr, true);
-  echo("a\033[Db\x7f\x01", 7);
-  EXPECT_EQ(shown(), "a^[[Db^?^A\r\n");
+  const struct {
+    std::string typed, want;
+  } cases[] = {
+      {"a\033[Db\x7f\x01", "a^[[Db^?^A\r\n"},
+      // Characters whose later bytes are in 80 to 9F stay whole; only controls change.
+      {"\xe6\x97\xa5\xc3\xa9\xf0\x9f\x98\x80", "\xe6\x97\xa5\xc3\xa9\xf0\x9f\x98\x80\r\n"},
+      {"\xc2\x85|\x9f|\xe6\x97", "\\U+0085|\\U+DC9F|\xe6\\U+DC97\r\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    onterminal("xterm", nullptr, true);
+    echo(c.typed.data(), c.typed.size());
+    EXPECT_EQ(shown(), c.want);
+  }
   onterminal("xterm", nullptr, false);
   screen.clear();
   echo("hello", 5);

@@ -363,9 +363,11 @@ static size_t shownas(const char *s, size_t n, char *out, size_t cap) {
     if (took > 0) {
       k += m;
       i += took;
-    } else {
-      out[k++] = s[i++];
+      continue;
     }
+    // A character that shows as itself goes whole: its later bytes are no controls.
+    int len = utf8len(reinterpret_cast<const unsigned char *>(s + i), n - i);
+    for (int j = 0; j < (len > 0 ? len : 1); ++j) out[k++] = s[i++];
   }
   return k;
 }
