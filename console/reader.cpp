@@ -119,6 +119,22 @@ static int nextchar(unsigned char ch[4], asked &a) {
   return 1;
 }
 
+// Takes the run of plain ASCII that stands next in what was read into buf from n on, up to
+// the longest input, as nextchar would have one byte at a time: most lines are nothing else.
+// Answers the input's length now.
+static int plainrun(char *buf, int n) {
+  if (rd.nback > 0) return n;
+  size_t at = rd.inat;
+  while (at < rd.inlen && n < maxln) {
+    unsigned char c = static_cast<unsigned char>(rd.in[at]);
+    if (c >= 0x80 || c == '\r' || c == '\n' || c == eofmark) break;
+    buf[n++] = static_cast<char>(c);
+    ++at;
+  }
+  rd.inat = at;
+  return n;
+}
+
 // A piece the editor did not show at this prompt is shown now, if the typing is ours to show.
 static int taken(char *buf, int n) {
   buf[n] = '\0';
@@ -143,6 +159,8 @@ int getln(char *buf, const promptpart *prompt, size_t parts) {
   }
   int n = 0;
   for (;;) {
+    n = plainrun(buf, n);
+    if (n == maxln) return taken(buf, n);
     unsigned char ch[4];
     int len = nextchar(ch, a);
     if (len == cut) {
@@ -162,8 +180,7 @@ int getln(char *buf, const promptpart *prompt, size_t parts) {
       giveback(ch, static_cast<size_t>(len));
       return taken(buf, n);
     }
-    std::memcpy(buf + n, ch, static_cast<size_t>(len));
-    n += len;
+    for (int i = 0; i < len; ++i) buf[n++] = static_cast<char>(ch[i]);
     if (n == maxln) return taken(buf, n);
   }
   if (n > 0) return taken(buf, n);
