@@ -90,15 +90,16 @@ static size_t charlen(const unsigned char *s, size_t n) {
   return len;
 }
 
-// The pieces a reader must make of the typed bytes, by a splitter of the fuzzer's own: a
-// line of more than 254 bytes is cut between characters, each a valid UTF-8 sequence as
-// typed (a CR, which the reader drops, breaks one); every other byte counts one, so a run
-// of them is cut at exactly 254.
-static std::vector<std::string> pieces(const std::string &typed) {
+// The pieces a reader must make of the typed bytes, by a splitter of the fuzzer's own: a CR
+// is dropped wherever it stands, even inside a character; then a line of more than 254
+// bytes is cut between characters, each a valid UTF-8 sequence; every other byte counts
+// one, so a run of them is cut at exactly 254.
+static std::vector<std::string> pieces(const std::string &raw) {
   std::vector<std::string> all;
-  std::string cur;
-  size_t end = typed.find('\x1a');
-  if (end == std::string::npos) end = typed.size();
+  std::string cur, typed;
+  for (char c : raw.substr(0, raw.find('\x1a')))
+    if (c != '\r') typed += c;
+  size_t end = typed.size();
   auto at = reinterpret_cast<const unsigned char *>(typed.data());
   for (size_t i = 0; i < end;) {
     if (typed[i] == '\r') {
