@@ -3,105 +3,122 @@
 #include <cstring>
 
 #include "console/inner.h"
-#include "console/platform.h"
 
-// What the console is yet to be sent: it goes out whole before each read, each wait and
-// at the exit, so a turn costs one write. rowat is where the cursor's row began in it.
-// Warnings told before the screen's first clear has gone out would be wiped by it: they
-// wait in held, and go out after it and the rows that came with it. clearend: where that
-// clear ends in pending, or 0.
-static struct screen {
-  writer out;
-  char pending[4096];
-  size_t npending, rowat;
-  char held[1024];
-  size_t nheld;
-  bool holding;
-  size_t clearend;
-} scr;
-
-void freshscreen(writer out, bool holdwarnings) {
-  scr.out = out;
-  scr.npending = scr.rowat = scr.nheld = scr.clearend = 0;
-  scr.holding = holdwarnings;
+// Nobody is reading: say so, give the terminal back, and end at once.
+[[noreturn]] static void lost(console &c, const char *why) {
+  tell(c, "write to standard output", why);
+  devquit(c.dev, 1);
 }
 
-static void sendheld() {
-  size_t n = scr.nheld;
-  scr.nheld = 0;
-  if (n) (void)errwrite(scr.held, n);  // past standard error there is nowhere to complain
+// Keeps what follows the last row break (a line feed, or ours that keeps the column).
+static void track(outqueue &q, const char *s, size_t n) {
+  for (size_t i = n; i > 0; --i) {
+    bool lf = s[i - 1] == '\n', isdown = s[i - 1] == 'D' && i >= 2 && s[i - 2] == '\033';
+    if (lf || isdown) {
+      q.rowlen = 0;
+      s += i;
+      n -= i;
+      break;
+    }
+  }
+  if (n > sizeof q.row - q.rowlen) n = sizeof q.row - q.rowlen;  // a longer row is shown in part
+  std::memcpy(q.row + q.rowlen, s, n);
+  q.rowlen += n;
 }
 
-void hold(bool on) {
-  scr.holding = on;
-  scr.clearend = 0;
-  if (!on) sendheld();
+// Bytes out, to a test's capture or to the device; on a terminal, the row they leave the
+// cursor on is kept, to be shown again after a resumption.
+static void send(console &c, const char *s, size_t n) {
+  if (c.out.capture) {
+    c.out.capture(s, n);
+    return;
+  }
+  if (const char *why = devwrite(c.dev, s, n, c.out.row, c.out.rowlen)) lost(c, why);
+  if (c.look.onterm) track(c.out, s, n);
 }
 
-void cleared() {
-  if (scr.holding) scr.clearend = scr.npending;
+void reshow(console &c) {
+  if (!c.look.onterm || c.out.capture) return;
+  const char *why = devwrite(c.dev, "\r", 1, nullptr, 0);
+  if (!why) why = devwrite(c.dev, c.out.row, c.out.rowlen, nullptr, 0);
+  if (why) lost(c, why);
+}
+
+static void sendheld(outqueue &q) {
+  size_t n = q.nheld;
+  q.nheld = 0;
+  if (n) deverror(q.held, n);
+}
+
+void holdwarnings(console &c, bool on) {
+  c.out.holding = on;
+  c.out.clearend = 0;
+  if (!on) sendheld(c.out);
+}
+
+void cleared(console &c) {
+  if (c.out.holding) c.out.clearend = c.out.npending;
 }
 
 // Sends the rows queued before the cursor's own, so that what is told next stands below them.
-static void sendrows() {
-  size_t n = scr.rowat;
+static void sendrows(console &c) {
+  outqueue &q = c.out;
+  size_t n = q.rowat;
   if (n == 0) return;
-  scr.rowat = 0;
-  scr.out(scr.pending, n);
-  std::memmove(scr.pending, scr.pending + n, scr.npending - n);
-  scr.npending -= n;
+  q.rowat = 0;
+  send(c, q.pending, n);
+  std::memmove(q.pending, q.pending + n, q.npending - n);
+  q.npending -= n;
 }
 
-void tell(const char *what, const char *why, const char *then) {
+void tell(console &c, const char *what, const char *why, const char *then) {
   char line[320];
   int n = std::snprintf(line, sizeof line, "palaver: cannot %s: %s%s\n", what, why, then);
-  warn(n < 0 ? "" : line);
+  warn(c, n < 0 ? "" : line);
 }
 
-void warn(const char *line) {
+void warn(console &c, const char *line) {
+  outqueue &q = c.out;
   size_t len = std::strlen(line);
-  if (scr.holding) {
-    if (len > sizeof scr.held - scr.nheld) return;  // more warnings than a screen holds: the rest dropped
-    std::memcpy(scr.held + scr.nheld, line, len);
-    scr.nheld += len;
+  if (q.holding) {
+    if (len > sizeof q.held - q.nheld) return;  // more warnings than a screen holds: the rest dropped
+    std::memcpy(q.held + q.nheld, line, len);
+    q.nheld += len;
     return;
   }
-  sendrows();
-  sendheld();
-  (void)errwrite(line, len);  // past standard error there is nowhere to complain
+  sendrows(c);
+  sendheld(q);
+  deverror(line, len);
 }
 
-void flush() {
-  size_t n = scr.npending, at = scr.rowat > scr.clearend ? scr.rowat : scr.clearend;
-  bool first = scr.holding && scr.clearend > 0;  // the first clear goes out now
-  scr.npending = scr.rowat = 0;
+void flush(console &c) {
+  outqueue &q = c.out;
+  size_t n = q.npending, at = q.rowat > q.clearend ? q.rowat : q.clearend;
+  bool first = q.holding && q.clearend > 0;  // the first clear goes out now
+  q.npending = q.rowat = 0;
   if (first) {
-    scr.holding = false;
-    scr.clearend = 0;
+    q.holding = false;
+    q.clearend = 0;
   }
-  if (!first || scr.nheld == 0) {
-    if (n) scr.out(scr.pending, n);
+  if (!first || q.nheld == 0) {
+    if (n) send(c, q.pending, n);
     return;
   }
-  scr.out(scr.pending, at);
-  sendheld();
-  if (n > at) scr.out(scr.pending + at, n - at);
+  send(c, q.pending, at);
+  sendheld(q);
+  if (n > at) send(c, q.pending + at, n - at);
 }
 
-void queue(const char *s, size_t n, bool newrow) {
-  if (n > sizeof scr.pending - scr.npending) flush();
-  if (n > sizeof scr.pending) {
-    scr.out(s, n);
+void queue(console &c, const char *s, size_t n, bool newrow) {
+  outqueue &q = c.out;
+  if (n > sizeof q.pending - q.npending) flush(c);
+  if (n > sizeof q.pending) {
+    send(c, s, n);
   } else {
-    std::memcpy(scr.pending + scr.npending, s, n);
-    scr.npending += n;
+    std::memcpy(q.pending + q.npending, s, n);
+    q.npending += n;
   }
-  if (newrow) scr.rowat = scr.npending;
+  if (newrow) q.rowat = q.npending;
 }
 
-void raw(const char *s, size_t n) { queue(s, n); }
-
-void o(const char *s) {
-  place(s, std::strlen(s));
-  if (trxon()) of(s);
-}
+void asis(console &c, const char *s, size_t n) { queue(c, s, n); }

@@ -53,8 +53,11 @@ static int show(const char *text) {
 
 int main(int argc, char **argv) {
   if (const char *text = asked(argc, argv)) return show(text);
-  ttyopen();
+  console *con = ttyopen();
+  if (!con) return 1;
   wallclock clk;
   conversation c;
-  return talk(argc, argv, STDIN_FILENO, clk, c);
+  int status = talk(argc, argv, STDIN_FILENO, *con, clk, c);
+  conclose(con);
+  return status;
 }

@@ -77,7 +77,7 @@ static void quoted(line &l, const char *a) {
 
 // Tells, in one line, the arguments the conversation goes on without: every one but a
 // first "/t". A few are named; the switch, when one of them was probably meant, is pointed to.
-static void tellignored(int argc, char **argv) {
+static void tellignored(console &con, int argc, char **argv) {
   const int shown = 4;
   int from = argc > 1 && std::strcmp(argv[1], trxswitch) == 0 ? 2 : 1;
   if (from >= argc) return;
@@ -97,17 +97,17 @@ static void tellignored(int argc, char **argv) {
     l.add(more);
   }
   l.add(late ? ": /t must come first\n" : meant ? ": the transcript switch is /t\n" : ": palaver takes only /t\n");
-  warn(l.at);
+  warn(con, l.at);
 }
 
-static void start(int argc, char **argv, conversation &c, clocks &clk) {
-  setcursor(block);
-  tellignored(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], trxswitch) == 0) trxstart();
-  setfg(white);
-  setbg(black);
-  cls();
-  o(banner);
+static void start(int argc, char **argv, console &con, conversation &c, clocks &clk) {
+  setcursor(con, block);
+  tellignored(con, argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], trxswitch) == 0) trxstart(con);
+  setfg(con, white);
+  setbg(con, black);
+  cls(con);
+  o(con, banner);
   seed(c.engine, clk.now());
 }
 
@@ -122,53 +122,55 @@ static void normalise(char *line) {
 
 static bool isexit(const char *line) { return (line[0] == 'x' || line[0] == 'X') && line[1] == '\0'; }
 
-static void finish(conversation &c) {
-  o("\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n");
+static void finish(console &con, conversation &c) {
+  o(con, "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n");
   const char *bye = pick(c.engine, farewell);
   // Cleared on the terminal's own background, and the parting in its own colours: the
   // person's window is not ours to keep black, nor pale grey on a light one.
-  ownfg();
-  ownbg();
-  cls();
+  ownfg(con);
+  ownbg(con);
+  cls(con);
   if (c.dia >= longtalk) {
-    o(bye);
+    o(con, bye);
   } else {
-    raw(shortbye, sizeof shortbye - 1);  // standard output as it stands, never the transcript
+    asis(con, shortbye, sizeof shortbye - 1);  // standard output as it stands, never the transcript
   }
-  setcursor(normal);
-  ttyclose();
+  setcursor(con, normal);
+  ttyclose(con);
 }
 
-// The person sees the lead-in while the answer waits for its second.
-class shown final : public clocks {
+// A clock whose wait first sends what is queued: the person sees the lead-in while the
+// answer waits for its second.
+class leadinfirst final : public clocks {
  public:
-  explicit shown(clocks &real) : clk(real) {}
+  leadinfirst(clocks &real, console &to) : clk(real), con(to) {}
   time_t now() override { return clk.now(); }
   time_t next(time_t second) override {
-    flush();
+    flush(con);
     return clk.next(second);
   }
 
  private:
   clocks &clk;
+  console &con;
 };
 
 // Every answer begins with the lead-in, written before the engine is asked.
-static void respond(conversation &c, const char *line, clocks &clk) {
-  o(leadin);
-  shown waiting(clk);
+static void respond(console &con, conversation &c, const char *line, clocks &clk) {
+  o(con, leadin);
+  leadinfirst waiting(clk, con);
   reply r = answer(c.engine, line, c.dia, waiting);
-  o(said(r));
+  o(con, said(r));
 }
 
-int talk(int argc, char **argv, int in, clocks &clk, conversation &c) {
-  lnopen(in);
-  start(argc, argv, c, clk);
+int talk(int argc, char **argv, int in, console &con, clocks &clk, conversation &c) {
+  lnopen(con, in);
+  start(argc, argv, con, c, clk);
   char line[255];
   int status = 0;
   for (;;) {
     // The end of the input parts like the exit line; a failed read too, but not in silence.
-    int got = getln(line, you);
+    int got = getln(con, line, you);
     c.dia++;
     if (got <= 0) {
       status = got < 0;
@@ -177,17 +179,17 @@ int talk(int argc, char **argv, int in, clocks &clk, conversation &c) {
     normalise(line);
     if (!*line) {
       c.dia--;
-      o("\n");
+      o(con, "\n");
       continue;
     }
     if (isexit(line)) break;
-    if (trxon()) {
-      of(line);
-      of("\n");
+    if (trxon(con)) {
+      of(con, line);
+      of(con, "\n");
     }
-    setfg(green);
-    respond(c, line, clk);
+    setfg(con, green);
+    respond(con, c, line, clk);
   }
-  finish(c);
+  finish(con, c);
   return status;
 }

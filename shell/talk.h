@@ -4,6 +4,7 @@
 #error "the shell is the top floor"
 #endif
 
+#include "console/console.h"
 #include "replies/replies.h"
 
 // What one conversation keeps: the engine's state and the lines it has counted.
@@ -12,6 +13,6 @@ struct conversation {
   int dia = 0;  // non-empty lines read so far, the current one included
 };
 
-// The whole conversation, its lines read from the descriptor in and its clock from clk:
-// start-up, the turn cycle and the exit. Answers the exit status.
-int talk(int argc, char **argv, int in, clocks &clk, conversation &c);
+// The whole conversation on this console, its lines read from the descriptor in and its
+// clock from clk: start-up, the turn cycle and the exit. Answers the exit status.
+int talk(int argc, char **argv, int in, console &con, clocks &clk, conversation &c);

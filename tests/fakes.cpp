@@ -13,6 +13,7 @@
 
 std::string screen;
 int writes = 0;
+console *con = nullptr;
 
 static void capture(const char *s, size_t n) {
   screen.append(s, n);
@@ -20,19 +21,23 @@ static void capture(const char *s, size_t n) {
 }
 
 const std::string &shown() {
-  flush();
+  flush(*con);
   return screen;
 }
 
 void installfakes() { onterminal(nullptr); }
 
 void onterminal(const char *term, const char *nocolor, bool ownecho) {
-  conopen(capture, term, nocolor, ownecho);
+  conclose(con);
+  con = conopen(capture, term, nocolor, ownecho);
   screen.clear();
   writes = 0;
 }
 
-void removefakes() { conopen(capture, nullptr, nullptr); }
+void removefakes() {
+  conclose(con);
+  con = nullptr;
+}
 
 #ifdef _WIN32
 // A file of Windows' own temporary ones, gone once it is closed.

@@ -212,7 +212,7 @@ static std::string converse(const std::string &typed, bool terminal, bool transc
   int in = streamof(typed);
   char name[] = "palaver", t[] = "/t";
   char *argv[] = {name, t, nullptr};
-  talk(transcript ? 2 : 1, argv, in, clk, c);
+  talk(transcript ? 2 : 1, argv, in, *con, clk, c);
   close(in);
   std::string got = screen;
   removefakes();

@@ -14,13 +14,13 @@ using Getln = Fresh;
 static std::vector<std::string> inputs(const std::string &bytes) {
   std::vector<std::string> got;
   int in = streamof(bytes);
-  lnopen(in);
+  lnopen(*con, in);
   char buf[255];
   const promptpart none[] = {{0, ""}};
-  while (getln(buf, none) == 1) got.emplace_back(buf);
+  while (getln(*con, buf, none) == 1) got.emplace_back(buf);
   // Once ended, it stays ended.
-  EXPECT_EQ(getln(buf, none), 0);
-  EXPECT_EQ(getln(buf, none), 0);
+  EXPECT_EQ(getln(*con, buf, none), 0);
+  EXPECT_EQ(getln(*con, buf, none), 0);
   close(in);
   return got;
 }
@@ -38,10 +38,10 @@ static std::vector<std::string> inreads(const std::string &bytes, size_t size) {
     close(ends[1]);
   });
   std::vector<std::string> got;
-  lnopen(ends[0]);
+  lnopen(*con, ends[0]);
   char buf[255];
   const promptpart none[] = {{0, ""}};
-  while (getln(buf, none) == 1) got.emplace_back(buf);
+  while (getln(*con, buf, none) == 1) got.emplace_back(buf);
   feeder.join();
   close(ends[0]);
   return got;

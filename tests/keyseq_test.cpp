@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/posix/keyseq.h"
+#include "console/keyseq.h"
 
 // The keys in these bytes, one a word: the kind's letter (t text, b byte, a alt, s seq,
 // j junk; m for bytes left waiting at the end), a P when pasted, and the bytes, ESC as ^[.

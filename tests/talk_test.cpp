@@ -30,7 +30,7 @@ class Talk : public Fresh {
   int converse(const std::string &typed, std::vector<const char *> args = {}) {
     args.insert(args.begin(), "palaver");
     int in = streamof(typed);
-    int status = talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), in, clk, c);
+    int status = talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), in, *con, clk, c);
     close(in);
     return status;
   }
@@ -142,7 +142,7 @@ TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
   int in = streamof("so what\nand then\nx\n");
   char name[] = "palaver";
   char *argv[] = {name, nullptr};
-  talk(1, argv, in, clock, c);
+  talk(1, argv, in, *con, clock, c);
   close(in);
   EXPECT_EQ(clock.waits, 1);
   EXPECT_TRUE(clock.seen.ends_with(you + "\nCOMPUTER:  ")) << clock.seen;
@@ -269,9 +269,9 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
   std::ofstream("trans.txt") << "kept";
   converse("hello\nx\n");
   EXPECT_EQ(slurp("trans.txt"), "kept");
-  EXPECT_FALSE(trxon());
+  EXPECT_FALSE(trxon(*con));
   EXPECT_EQ(witherr("x\n", {"/t", "more"}), "palaver: ignoring 'more': palaver takes only /t\n");
-  EXPECT_TRUE(trxon());
+  EXPECT_TRUE(trxon(*con));
 }
 
 TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
@@ -333,10 +333,10 @@ TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOne) {
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = ::witherr([&] {
-      trxstart();
-      of("before");
+      trxstart(*con);
+      of(*con, "before");
       row.change();
-      of("after");
+      of(*con, "after");
     });
     EXPECT_EQ(err, "");
     EXPECT_EQ(slurp("trans.txt"), row.now);
@@ -347,25 +347,25 @@ TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOne) {
 }
 
 TEST_F(Transcript, ANewOneIsLockedToo) {
-  trxstart();
-  of("before");
+  trxstart(*con);
+  of(*con, "before");
   fs::rename("trans.txt", "kept");
-  of("after");
+  of(*con, "after");
   // Our lock moved to the new file: a second palaver is kept off it as off the first.
   int other = open("trans.txt", O_RDONLY);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
   close(other);
   // A new one that another palaver holds is not ours.
   installfakes();
-  trxstart();
-  of("before");
+  trxstart(*con);
+  of(*con, "before");
   fs::rename("trans.txt", "kept");
   std::ofstream("trans.txt") << "\nYOU:  i am B\n";
   other = open("trans.txt", O_RDONLY);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   std::string err = ::witherr([] {
-    of("lost");
-    of("lost again");
+    of(*con, "lost");
+    of(*con, "lost again");
   });
   close(other);
   EXPECT_EQ(err, "palaver: cannot write trans.txt: in use by another palaver; the conversation goes on without it\n");
@@ -392,12 +392,12 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = ::witherr([&] {
-      trxstart();
-      of("before");
+      trxstart(*con);
+      of(*con, "before");
       row.spoil();
-      of("lost");
+      of(*con, "lost");
       row.mend();
-      of("after");  // the file is back and would take it, but the transcript would have a hole
+      of(*con, "after");  // the file is back and would take it, but the transcript would have a hole
     });
     EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + row.why + "; the conversation goes on without it\n");
     EXPECT_EQ(slurp("trans.txt"), "\nbefore");

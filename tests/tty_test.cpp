@@ -3,8 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "console/platform.h"
-#include "console/posix/terminal.h"
+#include "console/inner.h"
 #include "tests/common.h"
 #include "tests/fixture.h"
 
@@ -16,27 +15,27 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
     std::function<void()> op;
     const char *want;
   } cases[] = {
-      {"black background", [] { setbg(0); }, "\033[40m"},
-      {"blue background", [] { setbg(1); }, "\033[44m"},
-      {"light grey text", [] { setfg(7); }, "\033[37m"},
-      {"red text", [] { setfg(4); }, "\033[31m"},
-      {"light green text", [] { setfg(10); }, "\033[92m"},
-      {"yellow text", [] { setfg(14); }, "\033[93m"},
-      {"white text", [] { setfg(15); }, "\033[97m"},
-      {"bright cyan background", [] { setbg(11); }, "\033[106m"},
-      {"white background", [] { setbg(15); }, "\033[107m"},
-      {"the terminal's own text colour", [] { ownfg(); }, "\033[39m"},
-      {"the terminal's own background", [] { ownbg(); }, "\033[49m"},
-      {"clear", [] { cls(); }, "\033[2J\033[H"},
-      {"block cursor", [] { setcursor(block); }, "\033[2 q"},
-      {"normal cursor", [] { setcursor(normal); }, "\033[0 q"},
-      {"default attributes", [] { ttyclose(); }, "\033[0m"},
-      {"a bare LF keeps the column", [] { o("\nCOMPUTER:  Hi.\r\n\r\n"); },
+      {"black background", [] { setbg(*con, 0); }, "\033[40m"},
+      {"blue background", [] { setbg(*con, 1); }, "\033[44m"},
+      {"light grey text", [] { setfg(*con, 7); }, "\033[37m"},
+      {"red text", [] { setfg(*con, 4); }, "\033[31m"},
+      {"light green text", [] { setfg(*con, 10); }, "\033[92m"},
+      {"yellow text", [] { setfg(*con, 14); }, "\033[93m"},
+      {"white text", [] { setfg(*con, 15); }, "\033[97m"},
+      {"bright cyan background", [] { setbg(*con, 11); }, "\033[106m"},
+      {"white background", [] { setbg(*con, 15); }, "\033[107m"},
+      {"the terminal's own text colour", [] { ownfg(*con); }, "\033[39m"},
+      {"the terminal's own background", [] { ownbg(*con); }, "\033[49m"},
+      {"clear", [] { cls(*con); }, "\033[2J\033[H"},
+      {"block cursor", [] { setcursor(*con, block); }, "\033[2 q"},
+      {"normal cursor", [] { setcursor(*con, normal); }, "\033[0 q"},
+      {"default attributes", [] { ttyclose(*con); }, "\033[0m"},
+      {"a bare LF keeps the column", [] { o(*con, "\nCOMPUTER:  Hi.\r\n\r\n"); },
        "\033DCOMPUTER:  Hi.\r\033D\r\033D"},
-      {"text without LF passes", [] { o("YOU: "); }, "YOU: "},
-      {"LFs in a row", [] { o("\n\n"); }, "\033D\033D"},
-      {"up a row", [] { rowup(); }, "\033[A"},
-      {"a fresh row", [] { rowfresh(); }, "\r\033[K"},
+      {"text without LF passes", [] { o(*con, "YOU: "); }, "YOU: "},
+      {"LFs in a row", [] { o(*con, "\n\n"); }, "\033D\033D"},
+      {"up a row", [] { rowup(*con); }, "\033[A"},
+      {"a fresh row", [] { rowfresh(*con); }, "\r\033[K"},
   };
   onterminal("xterm", nullptr);
   for (const auto &c : cases) {
@@ -48,29 +47,29 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
 }
 
 TEST_F(Tty, OffATerminalOnlyTextGoesOutAsItStands) {
-  setfg(14);
-  setbg(0);
-  cls();
-  setcursor(block);
-  o("\nCOMPUTER:  Hi.\r\n\r\n");
-  setcursor(normal);
-  ttyclose();
+  setfg(*con, 14);
+  setbg(*con, 0);
+  cls(*con);
+  setcursor(*con, block);
+  o(*con, "\nCOMPUTER:  Hi.\r\n\r\n");
+  setcursor(*con, normal);
+  ttyclose(*con);
   EXPECT_EQ(shown(), "\nCOMPUTER:  Hi.\r\n\r\n");
 }
 
 TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
   // Every operation once, as a conversation's start and exit use them.
   auto all = [] {
-    setcursor(block);
-    setfg(15);
-    setbg(0);
-    cls();
-    o("Hi\n");
-    ownfg();
-    ownbg();
-    cls();
-    setcursor(normal);
-    ttyclose();
+    setcursor(*con, block);
+    setfg(*con, 15);
+    setbg(*con, 0);
+    cls(*con);
+    o(*con, "Hi\n");
+    ownfg(*con);
+    ownbg(*con);
+    cls(*con);
+    setcursor(*con, normal);
+    ttyclose(*con);
   };
   const struct {
     const char *term, *nocolor, *want;
@@ -104,12 +103,12 @@ TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     onterminal("xterm", nullptr, true);
-    echo(c.typed.data(), c.typed.size());
+    echo(*con, c.typed.data(), c.typed.size());
     EXPECT_EQ(shown(), c.want);
   }
   onterminal("xterm", nullptr, false);
   screen.clear();
-  echo("hello", 5);
+  echo(*con, "hello", 5);
   EXPECT_EQ(shown(), "");
 }
 
@@ -117,17 +116,17 @@ TEST_F(Tty, APromptsSequencesTakeNoRoomInTheEditor) {
   const promptpart you[] = {{14, "YOU: "}, {10, " "}};
   char out[64];
   onterminal("xterm");
-  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, '\1')), "\1\033[93m\1YOU: \1\033[92m\1 ");
-  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, 0)), "\033[93mYOU: \033[92m ");
+  EXPECT_EQ(std::string(out, promptform(*con, you, 2, out, sizeof out, '\1')), "\1\033[93m\1YOU: \1\033[92m\1 ");
+  EXPECT_EQ(std::string(out, promptform(*con, you, 2, out, sizeof out, 0)), "\033[93mYOU: \033[92m ");
   onterminal("xterm", "1");
-  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, '\1')), "YOU:  ");
+  EXPECT_EQ(std::string(out, promptform(*con, you, 2, out, sizeof out, '\1')), "YOU:  ");
 }
 
 // The console into standard error, so that with it caught the order of the two shows.
 static void intoerr(const char *s, size_t n) { (void)!write(2, s, n); }
 
 TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
-  auto lost = [] { tell("write trans.txt", "not a regular file", "; the conversation goes on without it"); };
+  auto lost = [] { tell(*con, "write trans.txt", "not a regular file", "; the conversation goes on without it"); };
   const std::string told = "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it\n";
   const struct {
     const char *name, *term;
@@ -135,18 +134,19 @@ TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
     std::string want;
   } cases[] = {
       {"before the first clear", "xterm",
-       [&] { setcursor(block); lost(); cls(); o("\nHi\r\n"); flush(); o("YOU: "); flush(); },
+       [&] { setcursor(*con, block); lost(); cls(*con); o(*con, "\nHi\r\n"); flush(*con); o(*con, "YOU: "); flush(*con); },
        "\033[2 q\033[2J\033[H\033DHi\r\033D" + told + "YOU: "},
-      {"before the first clear, with the prompt queued", "xterm", [&] { lost(); cls(); o("\nHi\r\nYOU: "); flush(); },
+      {"before the first clear, with the prompt queued", "xterm", [&] { lost(); cls(*con); o(*con, "\nHi\r\nYOU: "); flush(*con); },
        "\033[2J\033[H\033DHi\r\033D" + told + "YOU: "},
-      {"after it", "xterm", [&] { cls(); flush(); o("Hi\r\nYOU: "); lost(); flush(); },
+      {"after it", "xterm", [&] { cls(*con); flush(*con); o(*con, "Hi\r\nYOU: "); lost(); flush(*con); },
        "\033[2J\033[HHi\r\033D" + told + "YOU: "},
-      {"never cleared: told at the end", "xterm", [&] { lost(); o("Hi"); ttyclose(); }, "Hi\033[0m" + told},
-      {"off a terminal: at once", nullptr, [&] { o("Hi\r\n"); lost(); cls(); flush(); }, told + "Hi\r\n"},
+      {"never cleared: told at the end", "xterm", [&] { lost(); o(*con, "Hi"); ttyclose(*con); }, "Hi\033[0m" + told},
+      {"off a terminal: at once", nullptr, [&] { o(*con, "Hi\r\n"); lost(); cls(*con); flush(*con); }, told + "Hi\r\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    conopen(intoerr, c.term, "1");
+    conclose(con);
+    con = conopen(intoerr, c.term, "1");
     EXPECT_EQ(witherr(c.run), c.want);
   }
 }

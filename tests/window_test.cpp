@@ -1,7 +1,6 @@
 #include <string>
 
-#include "console/platform.h"
-#include "console/posix/window.h"
+#include "console/inner.h"
 #include "tests/fixture.h"
 
 using Window = Fresh;
@@ -30,25 +29,25 @@ TEST_F(Window, IsDrawnAgainFromItsRecordAtTheNewSize) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     onterminal("xterm", "1");
-    o(c.said);
-    flush();
+    o(*con, c.said);
+    flush(*con);
     screen.clear();
-    drawagain(c.rows, c.cols, c.line);
+    drawagain(*con, c.rows, c.cols, c.line);
     EXPECT_EQ(shown(), c.want);
   }
 }
 
 TEST_F(Window, TheColoursInForceComeFirstAndAClearBeginsTheRecordAnew) {
   onterminal("xterm");
-  setfg(15);
-  setbg(0);
-  o("gone\r\n");
-  cls();
-  o("kept\r\n");
-  setfg(14);
-  o("YOU: ");
-  flush();
+  setfg(*con, 15);
+  setbg(*con, 0);
+  o(*con, "gone\r\n");
+  cls(*con);
+  o(*con, "kept\r\n");
+  setfg(*con, 14);
+  o(*con, "YOU: ");
+  flush(*con);
   screen.clear();
-  drawagain(24, 80, 0);
+  drawagain(*con, 24, 80, 0);
   EXPECT_EQ(shown(), "\033[2J\033[H\033[97m\033[40mkept\r\033D\033[93mYOU: ");
 }

@@ -190,11 +190,11 @@ class Transcript : public Fresh {
 TEST_F(Transcript, IsKeptInTextMode) {
   plant("trans.txt", "an old conversation\n");
   std::string err = witherr([] {
-    trxstart();
-    of("\nCOMPUTER:  Hello.\r\n\r\n");
-    of("YOU: ");
-    of("caf\xc3\xa9");
-    of("\n");
+    trxstart(*con);
+    of(*con, "\nCOMPUTER:  Hello.\r\n\r\n");
+    of(*con, "YOU: ");
+    of(*con, "caf\xc3\xa9");
+    of(*con, "\n");
   });
   EXPECT_EQ(err, "");
   EXPECT_EQ(slurp("trans.txt"), "\r\n\r\nCOMPUTER:  Hello.\r\r\n\r\r\nYOU: caf\xc3\xa9\r\n");
@@ -217,9 +217,9 @@ TEST_F(Transcript, OnlyAPlainFileWillDoAndItsLossIsToldOnce) {
     fs::remove_all("trans.txt");
     ASSERT_TRUE(row.make());
     std::string err = witherr([] {
-      trxstart();
-      of("hello");
-      of("\n");
+      trxstart(*con);
+      of(*con, "hello");
+      of(*con, "\n");
     });
     EXPECT_EQ(err, lost(row.why));
   }
@@ -239,7 +239,7 @@ TEST_F(Transcript, ASymbolicLinkIsRefusedNotFollowed) {
     fs::remove_all("trans.txt");
     if (!CreateSymbolicLinkW(L"trans.txt", row.target, SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
       GTEST_SKIP() << "no right to make a symbolic link here (Developer Mode, or an administrator)";
-    EXPECT_EQ(witherr([] { trxstart(); }), lost("not a regular file"));
+    EXPECT_EQ(witherr([] { trxstart(*con); }), lost("not a regular file"));
   }
   EXPECT_EQ(slurp("theirs"), "someone's words");
   EXPECT_FALSE(fs::exists("nowhere"));
@@ -250,14 +250,14 @@ TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
   HANDLE other = openasanother(L"trans.txt");
   ASSERT_TRUE(lockasanother(other));
   std::string err = witherr([] {
-    trxstart();
-    of("YOU: ");
+    trxstart(*con);
+    of(*con, "YOU: ");
   });
   EXPECT_EQ(err, lost("in use by another palaver"));
   EXPECT_EQ(slurp("trans.txt"), "\nYOU:  i am A\n");
   CloseHandle(other);
   installfakes();
-  EXPECT_EQ(witherr([] { trxstart(); }), "") << "once it is let go, the file is ours";
+  EXPECT_EQ(witherr([] { trxstart(*con); }), "") << "once it is let go, the file is ours";
   EXPECT_EQ(slurp("trans.txt"), "\r\n");
   other = openasanother(L"trans.txt");
   EXPECT_FALSE(lockasanother(other)) << "and ours is held against the next";
@@ -284,10 +284,10 @@ TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOneThatIsLockedToo) {
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = witherr([&] {
-      trxstart();
-      of("before");
+      trxstart(*con);
+      of(*con, "before");
       c.change();  // while we hold it open: it shares its deletion
-      of("after");
+      of(*con, "after");
     });
     EXPECT_EQ(err, "");
     EXPECT_EQ(slurp("trans.txt"), c.now);
@@ -318,12 +318,12 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = witherr([&] {
-      trxstart();
-      of("before");
+      trxstart(*con);
+      of(*con, "before");
       c.spoil();
-      of("lost");
+      of(*con, "lost");
       c.mend();
-      of("after");  // the file is back and would take it, but the transcript would have a hole
+      of(*con, "after");  // the file is back and would take it, but the transcript would have a hole
     });
     EXPECT_EQ(err, lost(c.why));
     EXPECT_EQ(slurp("trans.txt"), "\r\nbefore");

@@ -1,7 +1,7 @@
 // Where each key a terminal sends ends. A control sequence runs to its final byte and a
 // string to its terminator, so that no key leaves its tail in the line; an Alt key is a
 // command, never text.
-#include "console/posix/keyseq.h"
+#include "console/keyseq.h"
 
 #include <cstring>
 

@@ -2,30 +2,15 @@
 // start and owns it since, so after a resize it blanks the window and draws again what the
 // newest rows hold, whether or not the terminal rewrapped the old ones itself. It reads
 // back the terminal's own sequences, and draws with them.
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include "console/posix/terminal.h"
-#include "console/posix/window.h"
+#include "console/inner.h"
+#include "console/sequences.h"
+#include "console/utf8.h"
 
-// What was drawn since the last clear, from at; fg and bg: the colours' SGR numbers in
-// force where it begins, or 0 for the terminal's own. Its oldest rows give way when it is
-// full: a window shows far fewer.
-static struct window {
-  char at[16384];
-  size_t len;
-  int fg, bg;
-} win;
-
-void freshwindow() {
-  win.len = 0;
-  win.fg = win.bg = 0;
-}
+// The record's room: its oldest rows give way when it is full, as a window shows far fewer.
+static const size_t recordroom = 16384;
 
 static const char esc = '\033';
 
@@ -40,7 +25,7 @@ static size_t seqend(const char *s, size_t i, size_t n) {
 }
 
 // The colours in force after the first n bytes of the record.
-static void coloursafter(size_t n, int &fg, int &bg) {
+static void coloursafter(const windowrecord &win, size_t n, int &fg, int &bg) {
   fg = win.fg;
   bg = win.bg;
   for (size_t i = 0; i < n;) {
@@ -60,16 +45,18 @@ static void coloursafter(size_t n, int &fg, int &bg) {
 }
 
 // Drops the record's first n bytes, keeping the colours they left in force.
-static void drop(size_t n) {
-  coloursafter(n, win.fg, win.bg);
+static void drop(windowrecord &win, size_t n) {
+  coloursafter(win, n, win.fg, win.bg);
   std::memmove(win.at, win.at + n, win.len - n);
   win.len -= n;
 }
 
-void restart() { drop(win.len); }
+void restart(console &c) {
+  if (c.record.at) drop(c.record, c.record.len);
+}
 
 // Where the first row to begin at or after byte from begins, or the record's end.
-static size_t rowafter(size_t from) {
+static size_t rowafter(const windowrecord &win, size_t from) {
   for (size_t i = from; i < win.len; ++i) {
     if (win.at[i] == '\n') return i + 1;
     if (win.at[i] == esc && i + 1 < win.len && win.at[i + 1] == 'D') return i + 2;
@@ -77,10 +64,12 @@ static size_t rowafter(size_t from) {
   return win.len;
 }
 
-void remember(const char *s, size_t n) {
-  if (n > sizeof win.at) return;  // none of ours is so long
-  if (n > sizeof win.at - win.len) drop(rowafter(win.len / 2));
-  if (n > sizeof win.at - win.len) drop(win.len);
+void remember(console &c, const char *s, size_t n) {
+  windowrecord &win = c.record;
+  if (!win.at && !(win.at = static_cast<char *>(std::malloc(recordroom)))) return;  // then no window is drawn again
+  if (n > recordroom) return;  // none of ours is so long
+  if (n > recordroom - win.len) drop(win, rowafter(win, win.len / 2));
+  if (n > recordroom - win.len) drop(win, win.len);
   std::memcpy(win.at + win.len, s, n);
   win.len += n;
 }
@@ -89,6 +78,7 @@ void remember(const char *s, size_t n) {
 // while drawing queues the rows from first on, at the top of a blank window.
 namespace {
 struct layout {
+  console &c;
   int cols;
   size_t first;
   bool drawing;  // false: only counting the rows
@@ -101,9 +91,9 @@ struct layout {
     if (!started) {
       started = true;
       char at[16];
-      if (col > 0) queue(at, columnseq(at, sizeof at, col));
+      if (col > 0) queue(c, at, columnseq(at, sizeof at, col));
     }
-    queue(s, n);
+    queue(c, s, n);
   }
   void down(const char *s, size_t n) {
     put(s, n);  // sent from the row it leaves
@@ -129,60 +119,60 @@ struct layout {
 }  // namespace
 
 size_t layout::run() {
-  mbstate_t state{};
+  const windowrecord &win = c.record;
   for (size_t i = 0; i < win.len;) {
-    char c = win.at[i];
-    if (c == esc) {
+    char ch = win.at[i];
+    if (ch == esc) {
       size_t end = seqend(win.at, i, win.len);
       if (end - i == 2 && win.at[i + 1] == 'D') {
         down(win.at + i, 2);
       } else if (win.at[end - 1] == 'm' && drawing) {
-        queue(win.at + i, end - i);  // colours count everywhere, drawn or not
+        queue(c, win.at + i, end - i);  // colours count everywhere, drawn or not
       }
       i = end;
-    } else if (c == '\r') {
+    } else if (ch == '\r') {
       put("\r", 1);
       col = 0;
       wrapnext = false;
       ++i;
-    } else if (c == '\n') {
+    } else if (ch == '\n') {
       put("\r", 1);
       col = 0;
       down(::down, std::strlen(::down));
       ++i;
-    } else if (static_cast<unsigned char>(c) < 32 || c == 127) {
+    } else if (static_cast<unsigned char>(ch) < 32 || ch == 127) {
       ++i;
     } else {
-      wchar_t w;
-      size_t k = std::mbrtowc(&w, win.at + i, win.len - i, &state);
-      if (k == 0 || k > MB_LEN_MAX) {
-        state = {};
+      auto p = reinterpret_cast<const unsigned char *>(win.at + i);
+      int k = utf8len(p, win.len - i);
+      if (k <= 0) {
         k = 1;  // a byte that is no character shows as one cell
         text(win.at + i, 1, 1);
       } else {
-        int width = wcwidth(w);
-        text(win.at + i, k, width > 0 ? width : 0);
+        int width = devcells(utf8point(p, k));
+        text(win.at + i, static_cast<size_t>(k), width > 0 ? width : 0);
       }
-      i += k;
+      i += static_cast<size_t>(k);
     }
   }
   return row;
 }
 
-int repaint(size_t linecols) {
-  winsize ws = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) ws = {24, 80, 0, 0};
-  drawagain(ws.ws_row, ws.ws_col, linecols);
-  return ws.ws_col;
+int repaint(console &c, size_t linecols) {
+  int rows = 0, cols = 0;
+  devsize(c.dev, rows, cols);
+  if (rows <= 0 || cols <= 0) rows = 24, cols = 80;  // a window that tells no size: the usual one
+  drawagain(c, rows, cols, linecols);
+  return cols;
 }
 
-void drawagain(int height, int cols, size_t linecols) {
+void drawagain(console &c, int height, int cols, size_t linecols) {
   size_t rows = static_cast<size_t>(height), linerows = linecols / static_cast<size_t>(cols) + 1;
   size_t room = rows > linerows ? rows - linerows : 0;
-  size_t last = layout{cols, 0, false}.run();
-  queue(erase, std::strlen(erase));
+  size_t last = layout{c, cols, 0, false}.run();
+  queue(c, erase, std::strlen(erase));
   char at[16];
-  if (win.fg) queue(at, sgrseq(at, sizeof at, win.fg));
-  if (win.bg) queue(at, sgrseq(at, sizeof at, win.bg));
-  layout{cols, last > room ? last - room : 0, true}.run();
+  if (c.record.fg) queue(c, at, sgrseq(at, sizeof at, c.record.fg));
+  if (c.record.bg) queue(c, at, sgrseq(at, sizeof at, c.record.bg));
+  layout{c, cols, last > room ? last - room : 0, true}.run();
 }

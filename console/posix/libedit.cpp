@@ -1,20 +1,15 @@
 // The line editor: libedit, loaded only when a person types at a terminal, so that pipes
 // and scripts never pay for it in start-up time or memory.
 #include <cerrno>
-#include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <dlfcn.h>
-#include <langinfo.h>
 #include <histedit.h>
 #include <unistd.h>
 
-#include "console/posix/editors.h"
-#include "console/posix/keyseq.h"
-#include "console/posix/terminal.h"
+#include "console/inner.h"
 #include "console/utf8.h"
 
 // What we use of libedit, looked up by name; the history lives as long as the conversation
@@ -34,13 +29,14 @@ struct calls {
   decltype(&el_winsertstr) insert;
 };
 
-// The library and the editor; the prompt as it draws it; and the stream its drawing goes
-// through, into our queue. The keys read and not yet made characters are the input's.
-// What the editor is handed next is ours too: the
-// characters of a key it knows, in order (hand), the run of text our own command puts in
-// the line at once (run), and a line break that hands on a full line (full, and handedon
-// once the editor took it).
-static struct libedit {
+// The console it edits for; the library and the editor; the prompt as it draws it; and the
+// stream its drawing goes through, into our queue. The keys read and not yet made
+// characters are the input's. What the editor is handed next is ours too: the characters
+// of a key it knows, in order (hand), the run of text our own command puts in the line at
+// once (run), and a line break that hands on a full line (full, and handedon once the
+// editor took it). Made when a person types at a terminal, and only then.
+struct lineeditor {
+  console *c;
   calls ed;
   void *lib;
   EditLine *el;
@@ -51,9 +47,14 @@ static struct libedit {
   size_t handat, handlen;
   wchar_t run[lineinputs * maxln + 1];
   bool full, handedon;
-} le;
+};
 
-static char *drawnprompt(EditLine *) { return le.prompt; }
+// libedit calls us back with its EditLine alone, and the client data that would lead from
+// it to ours is had only through a call of the library's own: the one editor there is,
+// set when it starts.
+static lineeditor *editing;
+
+static char *drawnprompt(EditLine *) { return editing->prompt; }
 
 // A byte that is no part of a UTF-8 character rides through the editor as a lone low
 // surrogate, which no typed character can be, and leaves it as the byte it was: the same
@@ -75,6 +76,7 @@ static size_t bytesof(wchar_t c) {
 
 // Makes room for the next read: what is begun and not yet a character moves to the start.
 static void compact() {
+  typedinput &src = editing->c->input;
   size_t n = src.len - src.at;
   std::memmove(src.buf, src.buf + src.at, n);
   src.at = 0;
@@ -101,6 +103,7 @@ static size_t shown(const char *p) {
 
 // The columns the prompt and the line take, as drawn.
 static size_t linecols(EditLine *e) {
+  lineeditor &le = *editing;
   size_t cols = shown(le.prompt);
   const LineInfoW *li = le.ed.wline(e);
   for (const wchar_t *w = li->buffer; w < li->lastchar; ++w) cols += static_cast<size_t>(cells(*w));
@@ -115,6 +118,7 @@ static size_t linecols(EditLine *e) {
 // Whether libedit knows of room for the line: at once where every character takes at most
 // two columns, counted out where it is close.
 static bool roomy(EditLine *e) {
+  lineeditor &le = *editing;
   int cols = 0, rows = 0;
   if (le.ed.get(e, EL_GETTC, "co", &cols) != 0 || le.ed.get(e, EL_GETTC, "li", &rows) != 0 || cols <= 0) return true;
   const LineInfoW *li = le.ed.wline(e);
@@ -125,6 +129,7 @@ static bool roomy(EditLine *e) {
 
 // Told of half as many rows again as the line takes, so that the count is seldom made.
 static void makeroom(EditLine *e) {
+  lineeditor &le = *editing;
   int cols = 0;
   if (roomy(e) || le.ed.get(e, EL_GETTC, "co", &cols) != 0 || cols <= 0) return;
   size_t need = linecols(e) / static_cast<size_t>(cols) + 2;
@@ -139,12 +144,13 @@ static void makeroom(EditLine *e) {
 // resumption it redraws from where it takes the cursor to be, the start of a blank row;
 // the prompt may already stand there, drawn after the shell's last line.
 static void redraw(EditLine *e, bool resized) {
+  lineeditor &le = *editing;
   if (resized) {
-    repaint(linecols(e));
+    repaint(*le.c, linecols(e));
     le.ed.resize(e);
     makeroom(e);
   } else {
-    rowfresh();
+    rowfresh(*le.c);
   }
   le.ed.set(e, EL_REFRESH);
 }
@@ -185,13 +191,15 @@ static bool dropped(unsigned char c) { return c == 0 || c == 18 || c == 22 || c 
 // cursor, as typing it would, in one step, with room for it in the window libedit knows of.
 static const char insertkey[] = "\033\001";
 static unsigned char inserted(EditLine *e, int) {
+  lineeditor &le = *editing;
   le.ed.insert(e, le.run);
   if (!roomy(e)) redraw(e, true);
   return CC_REFRESH;
 }
 
 // Hands the editor these characters next.
-static void handover(const char *s, size_t n) {
+static void handkeys(const char *s, size_t n) {
+  lineeditor &le = *editing;
   if (n > sizeof le.hand / sizeof *le.hand) n = sizeof le.hand / sizeof *le.hand;  // every key known is shorter
   le.handat = 0;
   le.handlen = n;
@@ -200,6 +208,7 @@ static void handover(const char *s, size_t n) {
 
 // The inputs the editor's line takes so far.
 static cutcount linecount(EditLine *e) {
+  lineeditor &le = *editing;
   cutcount c;
   const LineInfoW *li = le.ed.wline(e);
   for (const wchar_t *w = li->buffer; w < li->lastchar; ++w) counted(c, bytesof(*w));
@@ -219,6 +228,8 @@ static bool runs(const key &k, const unsigned char *p) {
 // hands the editor our command to put it in the line. Once the line is full its break is
 // handed over instead, and the text waits for the next line.
 static void takerun(EditLine *e) {
+  lineeditor &le = *editing;
+  typedinput &src = editing->c->input;
   cutcount c = linecount(e);
   size_t n = 0;
   while (n + 1 < sizeof le.run / sizeof *le.run) {
@@ -236,12 +247,13 @@ static void takerun(EditLine *e) {
     src.at += k.len;
   }
   le.run[n] = 0;
-  if (n > 0) handover(insertkey, sizeof insertkey - 1);
+  if (n > 0) handkeys(insertkey, sizeof insertkey - 1);
 }
 
 // What the next key read makes for the editor: characters handed over, or nothing when it
 // is thrown away; false when it is not all read yet.
 static bool takekey(EditLine *e) {
+  typedinput &src = editing->c->input;
   auto p = reinterpret_cast<const unsigned char *>(src.buf + src.at);
   keyscan after = src.keys;
   key k = nextkey(after, p, src.len - src.at);
@@ -250,12 +262,12 @@ static bool takekey(EditLine *e) {
   src.keys = after;
   src.at += k.len;
   if (k.kind == keykind::text && k.pasted) {
-    if (p[0] != 0) handover("\r", 1);  // a line break in a paste ends the line, as Enter does
+    if (p[0] != 0) handkeys("\r", 1);  // a line break in a paste ends the line, as Enter does
   } else if (k.kind == keykind::text) {
-    if (!dropped(p[0])) handover(reinterpret_cast<const char *>(p), 1);
+    if (!dropped(p[0])) handkeys(reinterpret_cast<const char *>(p), 1);
   } else if (k.kind == keykind::alt || k.kind == keykind::seq) {
     for (const auto &known : keys) {
-      if (std::strlen(known[0]) == k.len && std::memcmp(known[0], p, k.len) == 0) handover(known[0], k.len);
+      if (std::strlen(known[0]) == k.len && std::memcmp(known[0], p, k.len) == 0) handkeys(known[0], k.len);
     }
   }
   return true;
@@ -265,6 +277,8 @@ static bool takekey(EditLine *e) {
 // ending the line, a descriptor that would block is waited on, and no byte is lost. What
 // one read brings is kept, so that keys typed ahead cost no read of their own.
 static int readchar(EditLine *e, wchar_t *wc) {
+  lineeditor &le = *editing;
+  typedinput &src = editing->c->input;
   for (;;) {
     if (le.handat < le.handlen) {
       *wc = le.hand[le.handat++];
@@ -276,12 +290,12 @@ static int readchar(EditLine *e, wchar_t *wc) {
       *wc = '\n';
       return 1;
     }
-    if (takeresize() || !roomy(e)) redraw(e, true);
-    if (takeresume()) redraw(e, false);
+    if (devheard(le.c->dev, devnews::resized) || !roomy(e)) redraw(e, true);
+    if (devheard(le.c->dev, devnews::resumed)) redraw(e, false);
     if (src.at < src.len && takekey(e)) continue;
     compact();
-    long k = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len);
-    if (k == woken) continue;
+    long k = keyread(*le.c, src.buf + src.len, sizeof src.buf - src.len);
+    if (k == devwoken) continue;
     if (k == 0) return 0;
     if (k < 0) return -1;
     src.len += static_cast<size_t>(k);
@@ -295,6 +309,7 @@ static bool find(void *from, F &f, const char *name) {
 }
 
 static bool load() {
+  lineeditor &le = *editing;
   void *lib = le.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
   return lib && find(lib, le.ed.init, "el_init_fd") && find(lib, le.ed.wline, "el_wline") && find(lib, le.ed.insert, "el_winsertstr") && find(lib, le.ed.end, "el_end") && find(lib, le.ed.set, "el_set") && find(lib, le.ed.get, "el_get") &&
          find(lib, le.ed.wset, "el_wset") && find(lib, le.ed.gets, "el_wgets") && find(lib, le.ed.resize, "el_resize") &&
@@ -303,25 +318,19 @@ static bool load() {
 
 // What a half-made start took is given back, so that the plain reader goes on clean.
 static bool unload() {
+  lineeditor &le = *editing;
   if (le.el) le.ed.end(le.el);
   if (le.lines) le.ed.hend(le.lines);
   if (le.out) std::fclose(le.out);
   if (le.lib) dlclose(le.lib);
-  le.el = nullptr;
-  le.lines = nullptr;
-  le.out = nullptr;
-  le.lib = nullptr;
+  std::free(editing);
+  editing = nullptr;
   return false;
 }
 
-// The person's characters as the terminal encodes them; where that is not UTF-8, UTF-8
-// anyway, so that text in it is edited by character, and every other byte is carried.
-void pickcharset() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 static void setup() {
+  lineeditor &le = *editing;
+  typedinput &src = editing->c->input;
   EditLine *el = le.el;
   HistEventW ev;
   le.ed.hist(le.lines, &ev, H_SETSIZE, 1000);
@@ -350,6 +359,7 @@ static void setup() {
 // first clear has gone out: caught here and told once in ours, held with the other
 // start-up warnings. Later complaints of its own go to standard error.
 static EditLine *begin() {
+  lineeditor &le = *editing;
   char *said = nullptr;
   size_t n = 0;
   FILE *caught = open_memstream(&said, &n);
@@ -361,29 +371,33 @@ static EditLine *begin() {
     char what[160];
     const char *term = std::getenv("TERM");
     std::snprintf(what, sizeof what, "look up terminal type %s", term ? term : "");
-    tell(what, "not in the terminal database", "; lines are edited as on a dumb terminal");
+    tell(*le.c, what, "not in the terminal database", "; lines are edited as on a dumb terminal");
   }
   return e;
 }
 
 // What the editor draws joins our queue, in order with ours, and goes out with it: a key
 // costs one write, and Enter's newline goes out with the answer and the next prompt.
-static ssize_t drawn(void *, const char *s, size_t n) {
-  queue(s, n);
+static ssize_t drawn(void *to, const char *s, size_t n) {
+  queue(*static_cast<console *>(to), s, n);
   return static_cast<ssize_t>(n);
 }
 
-static FILE *drawing() {
-  FILE *f = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, drawn, nullptr, nullptr});
+static FILE *drawing(console &c) {
+  FILE *f = fopencookie(&c, "w", cookie_io_functions_t{nullptr, drawn, nullptr, nullptr});
   if (f) setvbuf(f, nullptr, _IONBF, 0);
   return f;
 }
 
-bool edopen() {
-  if (le.el) return true;
+bool devlineopen(console &c) {
+  if (editing) return true;
+  editing = static_cast<lineeditor *>(std::calloc(1, sizeof(lineeditor)));
+  if (!editing) return false;
+  lineeditor &le = *editing;
+  le.c = &c;
   if (!load()) return unload();
   pickcharset();
-  le.out = drawing();
+  le.out = drawing(c);
   if (!le.out) return unload();
   le.lines = le.ed.hinit();
   if (!le.lines) return unload();
@@ -396,6 +410,7 @@ bool edopen() {
 // The line as the bytes that were typed: characters in UTF-8, carried bytes as themselves.
 // False, with errno set, when there is no room for them.
 static bool encode(const wchar_t *w, int count) {
+  typedinput &src = editing->c->input;
   src.line.len = 0;
   for (int i = 0; i < count; ++i) {
     char bytes[4];
@@ -412,6 +427,7 @@ static bool encode(const wchar_t *w, int count) {
 // Whether the prompt and the line end exactly at the window's edge. The editor has then
 // already gone on to the next row, and its newline at Enter goes one row too far.
 static bool fillsrow(size_t promptcols, const wchar_t *w, int count) {
+  lineeditor &le = *editing;
   int cols = 0;
   if (le.ed.get(le.el, EL_GETTC, "co", &cols) != 0 || cols <= 0) return false;
   int col = static_cast<int>(promptcols % static_cast<size_t>(cols));
@@ -422,17 +438,19 @@ static bool fillsrow(size_t promptcols, const wchar_t *w, int count) {
   return col == cols;
 }
 
-piece edline(const promptpart *prompt, size_t parts) {
+piece devline(console &c, const promptpart *prompt, size_t parts) {
+  lineeditor &le = *editing;
+  typedinput &src = c.input;
   EditLine *el = le.el;
-  promptseq(prompt, parts, le.prompt, sizeof le.prompt, '\1');
-  linebegin();
-  if (takeresume()) reshow();  // stopped during the answer: its row first, then the rest of it
-  if (takeresize()) (void)repaint(0);  // a resize during the answer: the window at its new size first
+  promptform(c, prompt, parts, le.prompt, sizeof le.prompt, '\1');
+  devhold(c.dev, true);
+  if (devheard(c.dev, devnews::resumed)) reshow(c);  // stopped during the answer: its row first, then the rest of it
+  if (devheard(c.dev, devnews::resized)) (void)repaint(c, 0);  // a resize during the answer: the window at its new size first
   le.handedon = false;
   int count = 0;
   const wchar_t *line = le.ed.gets(el, &count);
   int err = errno;
-  lineend();
+  devhold(c.dev, false);
   errno = err;
   if (!line || count <= 0) return {nullptr, count < 0 ? -1 : 0, true};
   // A line handed on because it was full goes on in the next: its break is none of the
@@ -442,8 +460,8 @@ piece edline(const promptpart *prompt, size_t parts) {
     HistEventW ev;
     le.ed.hist(le.lines, &ev, H_ENTER, line);
   }
-  if (fillsrow(shown(le.prompt), line, count)) rowup();
+  if (fillsrow(shown(le.prompt), line, count)) rowup(c);
   if (!encode(line, handedon ? count - 1 : count)) return {nullptr, -1, true};  // no room: told as a failed read
-  recordline(prompt, parts, src.line.at, handedon ? src.line.len : src.line.len - 1);
+  recordline(c, prompt, parts, src.line.at, handedon ? src.line.len : src.line.len - 1);
   return {src.line.at, static_cast<long>(src.line.len), true, handedon};
 }

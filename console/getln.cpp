@@ -4,59 +4,32 @@
 #include <cstring>
 
 #include "console/inner.h"
-#include "console/platform.h"
 #include "console/utf8.h"
 
 // The old end-of-file mark: the input ends there, whatever follows it.
 static const char eofmark = 26;
 
-// What the source handed over and is not yet taken, from inat on; seen: the editor has
-// shown what stands at inat. ended: the input has ended, for good; failed: by a read
-// error that is yet to be answered. back: bytes read and given back, the rest of a
-// character that an input could not hold or bytes looked at to tell where a character
-// ends; they come before what stands at inat, last given back first, and are kept here,
-// apart from the piece the next fill brings, so that where an input is cut does not hang
-// on how the reads fell. cut: an input ends once what stands at inat is taken.
-static struct reader {
-  const char *in;
-  size_t inat, inlen;
-  bool seen, ended, failed, cut;
-  unsigned char back[8];
-  size_t nback;
-} rd;
-
-void freshreader() { rd = {}; }
-
-void lnopen(int fd) {
-  freshreader();
-  srcopen(fd);
+void lnopen(console &c, int fd) {
+  c.reader = {};
+  sourceopen(c, fd);
 }
 
-bool add(text &t, const char *s, size_t n) {
-  if (n > t.cap - t.len) {
-    size_t cap = t.cap ? t.cap : 256;
-    while (cap - t.len < n) cap *= 2;
-    char *p = static_cast<char *>(std::realloc(t.at, cap + 1));
-    if (!p) {
-      errno = ENOMEM;
-      return false;
-    }
-    t.at = p;
-    t.cap = cap;
-  }
-  std::memcpy(t.at + t.len, s, n);
-  t.len += n;
-  t.at[t.len] = '\0';
-  return true;
-}
+// The prompt a read answers, and whether it is on the screen already; and the console.
+struct asked {
+  console &c;
+  const promptpart *prompt;
+  size_t parts;
+  bool prompted;
+};
 
-static void refill(const promptpart *prompt, size_t parts, bool prompted) {
-  piece p = fill(prompt, parts, prompted);
+static void refill(asked &a) {
+  linereader &rd = a.c.reader;
+  piece p = nextpiece(a.c, a.prompt, a.parts, a.prompted);
   if (p.len <= 0) {
     rd.ended = true;
     if (p.len < 0) {
       rd.failed = true;
-      tell("read standard input", std::strerror(errno));
+      tell(a.c, "read standard input", std::strerror(errno));
     }
     rd.inat = rd.inlen = 0;
     return;
@@ -68,22 +41,17 @@ static void refill(const promptpart *prompt, size_t parts, bool prompted) {
   rd.cut = p.cut;
 }
 
-static void giveback(const unsigned char *s, size_t n) {
+// Bytes read and not taken: they are read again, first.
+static void unread(linereader &rd, const unsigned char *s, size_t n) {
   while (n > 0) rd.back[rd.nback++] = s[--n];
 }
-
-// The prompt a read answers, and whether it is on the screen already.
-struct asked {
-  const promptpart *prompt;
-  size_t parts;
-  bool prompted;
-};
 
 // What nextbyte and nextchar answer at the end of the input, and where an input must end.
 enum { end = -1, cut = -2 };
 
 // The next byte of the input, a CR dropped wherever it stands; or end, or cut.
 static int nextbyte(asked &a) {
+  linereader &rd = a.c.reader;
   for (;;) {
     if (rd.nback > 0) return rd.back[--rd.nback];
     if (rd.inat == rd.inlen && rd.cut) {
@@ -91,7 +59,7 @@ static int nextbyte(asked &a) {
       return cut;
     }
     if (rd.inat == rd.inlen && !rd.ended) {
-      refill(a.prompt, a.parts, a.prompted);
+      refill(a);
       a.prompted = true;
     }
     if (rd.inat == rd.inlen) return end;
@@ -103,6 +71,7 @@ static int nextbyte(asked &a) {
 // The next character into ch: a valid UTF-8 one, or one byte that begins none; answers its
 // length, or end, or cut. What follows is waited for until it tells.
 static int nextchar(unsigned char ch[4], asked &a) {
+  linereader &rd = a.c.reader;
   int first = nextbyte(a);
   if (first < 0) return first;
   ch[0] = static_cast<unsigned char>(first);
@@ -115,14 +84,14 @@ static int nextchar(unsigned char ch[4], asked &a) {
     ch[n++] = static_cast<unsigned char>(c);
   }
   if (len > 0) return len;
-  giveback(ch + 1, n - 1);  // no character: the first byte stands alone, the rest is read again
+  unread(rd, ch + 1, n - 1);  // no character: the first byte stands alone, the rest is read again
   return 1;
 }
 
 // Takes the run of plain ASCII that stands next in what was read into buf from n on, up to
 // the longest input, as nextchar would have one byte at a time: most lines are nothing else.
 // Answers the input's length now.
-static int plainrun(char *buf, int n) {
+static int plainrun(linereader &rd, char *buf, int n) {
   if (rd.nback > 0) return n;
   size_t at = rd.inat;
   while (at < rd.inlen && n < maxln) {
@@ -136,35 +105,36 @@ static int plainrun(char *buf, int n) {
 }
 
 // A piece the editor did not show at this prompt is shown now, if the typing is ours to show.
-static int taken(char *buf, int n) {
+static int taken(console &c, char *buf, int n) {
   buf[n] = '\0';
-  if (!rd.seen) echo(buf, static_cast<size_t>(n));
-  rd.seen = false;
+  if (!c.reader.seen) echo(c, buf, static_cast<size_t>(n));
+  c.reader.seen = false;
   return 1;
 }
 
 // The prompt goes into the transcript as o would have written it, text by text.
-static void record(const promptpart *prompt, size_t parts) {
-  if (!trxon()) return;
-  for (size_t i = 0; i < parts; ++i) of(prompt[i].text);
+static void record(console &c, const promptpart *prompt, size_t parts) {
+  if (!trxon(c)) return;
+  for (size_t i = 0; i < parts; ++i) of(c, prompt[i].text);
 }
 
-int getln(char *buf, const promptpart *prompt, size_t parts) {
-  record(prompt, parts);
+int getln(console &c, char *buf, const promptpart *prompt, size_t parts) {
+  linereader &rd = c.reader;
+  record(c, prompt, parts);
   // What was typed ahead answers this prompt without a read: the turn goes out at once.
-  asked a = {prompt, parts, rd.inat < rd.inlen || rd.nback > 0 || rd.ended};
+  asked a = {c, prompt, parts, rd.inat < rd.inlen || rd.nback > 0 || rd.ended};
   if (a.prompted) {
-    showprompt(prompt, parts);
-    flush();
+    showprompt(c, prompt, parts);
+    flush(c);
   }
   int n = 0;
   for (;;) {
-    n = plainrun(buf, n);
-    if (n == maxln) return taken(buf, n);
+    n = plainrun(rd, buf, n);
+    if (n == maxln) return taken(c, buf, n);
     unsigned char ch[4];
     int len = nextchar(ch, a);
     if (len == cut) {
-      if (n > 0) return taken(buf, n);
+      if (n > 0) return taken(c, buf, n);
       continue;
     }
     if (len == end) break;
@@ -174,16 +144,16 @@ int getln(char *buf, const promptpart *prompt, size_t parts) {
       rd.nback = 0;
       break;
     }
-    if (ch[0] == '\n') return taken(buf, n);
+    if (ch[0] == '\n') return taken(c, buf, n);
     // Cut between characters: one that does not fit begins the next input.
     if (n + len > maxln) {
-      giveback(ch, static_cast<size_t>(len));
-      return taken(buf, n);
+      unread(rd, ch, static_cast<size_t>(len));
+      return taken(c, buf, n);
     }
     for (int i = 0; i < len; ++i) buf[n++] = static_cast<char>(ch[i]);
-    if (n == maxln) return taken(buf, n);
+    if (n == maxln) return taken(c, buf, n);
   }
-  if (n > 0) return taken(buf, n);
+  if (n > 0) return taken(c, buf, n);
   buf[0] = '\0';
   if (!rd.failed) return 0;
   rd.failed = false;

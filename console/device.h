@@ -1,0 +1,95 @@
+// The seam between the console and the platform beneath it: a device of a few primitives,
+// each named dev..., so that every call shows it crosses. Every rule of the console (the
+// sequences, the colours, the prompt, the editor, the window's record, the transcript's
+// policy) stands above it; a device only moves bytes and modes.
+#pragma once
+#ifndef PALAVER_IN_CONSOLE
+#error "the console's inner workings are the console's own: see console/console.h"
+#endif
+
+#include <cstddef>
+
+// Each platform's device: what it holds (struct device), its transcript file (struct
+// devfile, with the two numbers that tell one file from another: vol and index), and two
+// facts of its terminal: whether a bare LF keeps the column there by itself (devlfkeeps),
+// and whether the window can change its size under us, to be drawn again (devresizes).
+#if defined(_WIN32)
+#include "console/win32/device.h"
+#else
+#include "console/posix/device.h"
+#endif
+
+// What a handler sends as it gives the console back and as it takes it again: sequences of
+// the one table, each null or one to send, set by the console as its state changes, so that
+// the handler needs to know none of them.
+struct handover {
+  const char *volatile leave[3];   // at a stop and at the end: the paste mode, the cursor, the attributes
+  const char *volatile end;        // at the end, after those: the clear
+  const char *volatile retake[4];  // at a resumption: the cursor, the paste mode, the colours
+};
+
+// Standard output's terminal type, where it is a terminal (the console's own name where the
+// platform has no TERM); null where it is none.
+const char *devterm(device &d);
+// Takes the terminal: keeps its modes to give back, stops its echo where the typing can be
+// ours to show, and arms the handlers, which send what say holds. Answers whether the
+// typing is ours to show.
+bool devtake(device &d, const handover &say);
+
+// The modes a device can be put in: the keys one by one, unechoed, for our own editor; the
+// terminal's own echo, where no editor shows the typing; and the modes as they were found.
+enum class devmodes { keys, echo, found };
+// Puts the terminal in that mode; false if it cannot be.
+bool devmode(device &d, devmodes m);
+// Gives the modes back at once, without a sequence, and ends the program with this status.
+[[noreturn]] void devquit(device &d, int status);
+
+// Writes all n bytes to the console, through interruptions and short writes; where the
+// terminal was handed back and taken again since the last write, first a CR and again, the
+// row it is on. Answers null, or why it cannot.
+const char *devwrite(device &d, const char *s, size_t n, const char *again, size_t nagain);
+// Writes all n bytes to standard error; past it there is nowhere to complain.
+void deverror(const char *s, size_t n);
+
+// The conversation's input from this descriptor from now on.
+void devinput(device &d, int fd);
+// What devread answers when a signal came first: look at the flags, then read again.
+inline constexpr long devwoken = -2;
+// Waits for input (with the held signals let through) and reads what there is into buf:
+// answers the bytes read, 0 at the end, -1 on an error (in errno), or devwoken.
+long devread(device &d, char *buf, size_t cap);
+// A line is being read: the resize, resumption and stop signals are held from now on but in
+// devread's wait, so that none lands unseen between a look at the flags and the wait.
+void devhold(device &d, bool on);
+// What can have happened while we were not looking.
+enum class devnews { resized, resumed };
+// Answers once whether it happened, since the last time it was asked.
+bool devheard(device &d, devnews what);
+// The window's rows and columns.
+void devsize(device &d, int &rows, int &cols);
+// The columns the terminal gives this character, as the person's locale has it: 0 for one
+// that joins the one before, -1 for one it does not show.
+int devcells(char32_t ch);
+
+// trans.txt, by the platform's own rules: only a regular file of one link will do, never a
+// link, a FIFO or a device, and a lock keeps a second palaver off it. Each answers null, or
+// why it cannot be had. held: the file the transcript holds, which a device may let go of.
+// A file that will not do is still open, to be closed; closing one that is not open does
+// nothing.
+const char *devtrxopen(devfile &f, devfile &held, bool append);
+const char *devtrxlock(devfile &f);
+const char *devtrxappend(devfile &f, const char *s, size_t n);
+const char *devtrxempty(devfile &f);
+const char *devtrxclose(devfile &f);
+
+#ifdef PALAVER_LIBEDIT
+struct console;
+struct piece;
+struct promptpart;
+// libedit, the POSIX part behind the reader, on a terminal that is standard input and
+// output. Starts it; false if it cannot be had, and another reader goes on.
+bool devlineopen(console &c);
+// Draws the prompt and lets the person edit one line: answers it with its newline, good
+// until the next line; or the end of the input, or a read error.
+piece devline(console &c, const promptpart *prompt, size_t parts);
+#endif

@@ -1,0 +1,231 @@
+// The terminal's looks: whether it takes sequences and colours, and every operation on it
+// as the sequences of the one table, the same on every device.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "console/inner.h"
+#include "console/sequences.h"
+
+// What a handler sends as it gives the terminal back, and as it takes it again, after a
+// change of the colours or of the paste mode.
+static void sayso(console &c) {
+  handover &h = c.say;
+  const looks &l = c.look;
+  if (!l.onterm) return;
+  h.leave[0] = l.pastes ? pasteoff : nullptr;
+  h.leave[1] = l.shapes[0];
+  h.leave[2] = plain;
+  h.end = erase;
+  h.retake[0] = l.shapes[1];
+  h.retake[1] = l.pastes ? pasteon : nullptr;
+  h.retake[2] = l.colour && l.fgnow >= 0 ? fgseq[l.fgnow] : nullptr;
+  h.retake[3] = l.colour && l.bgnow >= 0 ? bgseq[l.bgnow] : nullptr;
+}
+
+// The looks of a terminal of this type (none, or dumb: no sequences) and this NO_COLOR.
+static looks lookof(const char *term, const char *nocolor) {
+  bool on = term && *term && std::strcmp(term, "dumb") != 0;
+  looks l = {};
+  l.onterm = on;
+  l.colour = on && !(nocolor && *nocolor);
+  l.shapes = on && std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes;
+  l.lfkeeps = devlfkeeps;
+  l.records = on && devresizes;
+  l.fgnow = l.bgnow = -1;
+  return l;
+}
+
+// A console made on malloc alone, every part of it fresh; the big buffers are left as
+// they come, untouched until used.
+static console *make(writer out, const looks &l) {
+  void *at = std::malloc(sizeof(console));
+  if (!at) return nullptr;
+  auto c = static_cast<console *>(at);
+  c->out.capture = out;
+  c->out.npending = c->out.rowat = c->out.nheld = c->out.clearend = c->out.rowlen = 0;
+  c->out.holding = l.onterm;
+  c->look = l;
+  c->reader = {};
+  c->input.kind = how::undecided;
+  c->input.fd = 0;
+  c->input.at = c->input.len = 0;
+  c->input.keys = {};
+  c->input.line = {};
+  c->input.cuts = {};
+  c->trx.on = c->trx.gone = false;
+  new (&c->trx.held) devfile;
+  c->record = {nullptr, 0, 0, 0};
+  c->say = {};
+  new (&c->dev) device;
+  sayso(*c);
+  return c;
+}
+
+console *conopen(writer out, const char *term, const char *nocolor, bool ownecho) {
+  looks l = lookof(term, nocolor);
+  l.ownecho = l.onterm && ownecho;
+  return make(out, l);
+}
+
+void conclose(console *c) {
+  if (!c) return;
+  (void)devtrxclose(c->trx.held);  // nothing more goes there
+  std::free(c->record.at);
+  std::free(c->input.line.at);
+  std::free(c);
+}
+
+console *ttyopen() {
+  device probe;
+  const char *term = devterm(probe);
+  console *c = make(nullptr, lookof(term, std::getenv("NO_COLOR")));
+  if (!c) {
+    char line[96];
+    int n = std::snprintf(line, sizeof line, "palaver: cannot start: %s\n", std::strerror(ENOMEM));
+    deverror(line, n < 0 ? 0 : static_cast<size_t>(n));
+    return nullptr;
+  }
+  c->dev = probe;
+  if (!c->look.onterm) return c;
+  c->look.ownecho = devtake(c->dev, c->say);
+  if (c->look.ownecho) {
+    queue(*c, pasteon, std::strlen(pasteon));  // not for the window's record: asked for once
+    c->look.pastes = true;
+    sayso(*c);
+  }
+  return c;
+}
+
+// Queued, and kept for the window's record.
+static void show(console &c, const char *s, size_t n, bool newrow = false) {
+  queue(c, s, n, newrow);
+  if (c.look.records) remember(c, s, n);
+}
+
+void queuetext(console &c, const char *s, size_t n) {
+  if (!c.look.onterm) {
+    queue(c, s, n);
+    return;
+  }
+  // The person's terminal turns LF into CR LF; ours must keep the column, where the
+  // device does not keep it by itself. The row begins anew after it.
+  const char *end = s + n;
+  while (s < end) {
+    const char *lf = static_cast<const char *>(std::memchr(s, '\n', static_cast<size_t>(end - s)));
+    if (!lf) {
+      show(c, s, static_cast<size_t>(end - s));
+      return;
+    }
+    if (c.look.lfkeeps) {
+      show(c, s, static_cast<size_t>(lf + 1 - s), true);
+    } else {
+      show(c, s, static_cast<size_t>(lf - s));
+      show(c, down, std::strlen(down), true);
+    }
+    s = lf + 1;
+  }
+}
+
+void o(console &c, const char *s) {
+  queuetext(c, s, std::strlen(s));
+  if (trxon(c)) of(c, s);
+}
+
+static void send(console &c, const char *seq) {
+  if (c.look.onterm) show(c, seq, std::strlen(seq));
+}
+
+// Sets a colour (a palette index, or -1 for the terminal's own) by its sequence.
+static void colour(console &c, int &now, int p, const char *seq) {
+  if (!c.look.colour) return;
+  now = p;
+  sayso(c);
+  send(c, seq);
+}
+
+void setfg(console &c, int p) { colour(c, c.look.fgnow, p & 15, fgseq[p & 15]); }
+void setbg(console &c, int p) { colour(c, c.look.bgnow, p & 15, bgseq[p & 15]); }
+void ownfg(console &c) { colour(c, c.look.fgnow, -1, ownfore); }
+void ownbg(console &c) { colour(c, c.look.bgnow, -1, ownback); }
+
+void cls(console &c) {
+  send(c, erase);
+  if (c.look.records) restart(c);
+  cleared(c);
+}
+
+void rowup(console &c) { send(c, rowback); }
+
+void rowfresh(console &c) {
+  if (c.look.onterm) queue(c, rowclear, std::strlen(rowclear));
+  flush(c);
+}
+
+void setcursor(console &c, cursor k) { send(c, c.look.shapes[k == block]); }
+
+void pastesoff(console &c) {
+  if (c.look.pastes) queue(c, pasteoff, std::strlen(pasteoff));
+  c.look.pastes = false;
+  sayso(c);
+}
+
+void ttyclose(console &c) {
+  pastesoff(c);
+  send(c, plain);
+  if (c.look.onterm && c.look.lfkeeps) queue(c, "\r", 1);  // the shell's words begin their own line
+  flush(c);
+  holdwarnings(c, false);
+  if (c.look.onterm) (void)devmode(c.dev, devmodes::found);  // nothing more to be done if it fails
+}
+
+void showprompt(console &c, const promptpart *prompt, size_t parts) {
+  for (size_t i = 0; i < parts; ++i) {
+    setfg(c, prompt[i].colour);
+    queuetext(c, prompt[i].text, std::strlen(prompt[i].text));
+  }
+}
+
+size_t promptform(console &c, const promptpart *prompt, size_t parts, char *out, size_t cap, char mark) {
+  size_t k = 0;
+  auto part = [&](const char *s, bool marked) {
+    size_t n = std::strlen(s);
+    if (k + n + 3 > cap) return;
+    if (marked && mark) out[k++] = mark;
+    std::memcpy(out + k, s, n);
+    k += n;
+    if (marked && mark) out[k++] = mark;
+  };
+  for (size_t i = 0; i < parts; ++i) {
+    if (c.look.colour) {
+      c.look.fgnow = prompt[i].colour & 15;
+      sayso(c);
+      part(fgseq[prompt[i].colour & 15], true);
+    }
+    part(prompt[i].text, false);
+  }
+  out[k] = '\0';
+  return k;
+}
+
+void echo(console &c, const char *s, size_t n) {
+  if (!c.look.ownecho) return;
+  char shown[8 * 256];
+  show(c, shown, shownas(s, n, shown, sizeof shown));
+  show(c, "\r\n", 2, true);
+}
+
+void recordline(console &c, const promptpart *prompt, size_t parts, const char *line, size_t n) {
+  char p[256];
+  remember(c, p, promptform(c, prompt, parts, p, sizeof p, 0));
+  char shown[8 * 256];
+  while (n > 0) {
+    size_t k = n < 256 ? n : 256;
+    remember(c, shown, shownas(line, k, shown, sizeof shown));
+    line += k;
+    n -= k;
+  }
+  remember(c, "\r\n", 2);
+}
