@@ -36,3 +36,12 @@ size_t sgrseq(char *out, size_t cap, int k) {
   int n = std::snprintf(out, cap, "\033[%dm", k);
   return n < 0 ? 0 : static_cast<size_t>(n);
 }
+
+size_t seqend(const char *s, size_t i, size_t n) {
+  size_t end = i + 1;
+  if (end < n && s[end] == '[') {
+    while (++end < n && !(s[end] >= 0x40 && s[end] <= 0x7e)) {
+    }
+  }
+  return end < n ? end + 1 : n;
+}

@@ -29,3 +29,6 @@ extern const char *const bgseq[16];
 // attribute of this SGR number, into out; answers its length.
 size_t columnseq(char *out, size_t cap, int col);
 size_t sgrseq(char *out, size_t cap, int k);
+// Where the sequence that begins at s[i] (an ESC) ends, of the n bytes at s: a CSI at its
+// final byte, anything else after the byte that follows the ESC.
+size_t seqend(const char *s, size_t i, size_t n);

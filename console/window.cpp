@@ -14,16 +14,6 @@ static const size_t recordroom = 16384;
 
 static const char esc = '\033';
 
-// Where the sequence that begins at i ends: CSI to its final byte, or ESC and one byte.
-static size_t seqend(const char *s, size_t i, size_t n) {
-  size_t end = i + 1;
-  if (end < n && s[end] == '[') {
-    while (++end < n && !(s[end] >= 0x40 && s[end] <= 0x7e)) {
-    }
-  }
-  return end < n ? end + 1 : n;
-}
-
 // The colours in force after the first n bytes of the record.
 static void coloursafter(const windowrecord &win, size_t n, int &fg, int &bg) {
   fg = win.fg;

@@ -46,15 +46,12 @@ int errnoof(DWORD err) {
   return f ? f->no : EIO;
 }
 
-// The words for a failure not in the table, good until the next.
-static char said[160];
-
-const char *why(DWORD err) {
+const char *why(DWORD err, char (&words)[160]) {
   if (const failure *f = find(err)) return f->why;
   // One we never met: Windows' own words for it, in English where it has them.
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err,
-                           MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), said, sizeof said, nullptr);
-  while (n > 0 && (said[n - 1] == '\n' || said[n - 1] == '\r' || said[n - 1] == '.')) said[--n] = '\0';
-  if (n == 0) std::snprintf(said, sizeof said, "Windows error %lu", err);  // a DWORD is an unsigned long
-  return said;
+                           MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), words, sizeof words, nullptr);
+  while (n > 0 && (words[n - 1] == '\n' || words[n - 1] == '\r' || words[n - 1] == '.')) words[--n] = '\0';
+  if (n == 0) std::snprintf(words, sizeof words, "Windows error %lu", err);  // a DWORD is an unsigned long
+  return words;
 }

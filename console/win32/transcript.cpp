@@ -1,33 +1,11 @@
-// trans.txt: opened and closed around every text, so the file is whole if we are killed,
-// and kept as Windows keeps text files: every LF written as CR LF.
+// trans.txt as Windows keeps text files: every LF written as CR LF; only a plain file on a
+// disk, of one link, locked by a byte far past its end.
 #include <cstring>
 
-#include "console/platform.h"
+#include "console/device.h"
 #include "console/win32/host.h"
 
 static const wchar_t trxname[] = L"trans.txt";  // in the current directory
-
-// on: "/t" started it. gone: the person has been told that it is lost, and nothing more
-// goes there, so that it never resumes with a hole in it. lock: the file we write, held
-// open while we live for the lock that keeps a second palaver out, and which file it is.
-static struct transcript {
-  bool on, gone;
-  HANDLE lock;
-  BY_HANDLE_FILE_INFORMATION file;
-} trx = {false, false, INVALID_HANDLE_VALUE, {}};
-
-void freshtranscript() {
-  if (trx.lock != INVALID_HANDLE_VALUE) CloseHandle(trx.lock);  // a conversation before this one, in the tests
-  trx = {false, false, INVALID_HANDLE_VALUE, {}};
-}
-
-bool trxon() { return trx.on; }
-
-static void trxlost(const char *reason) {
-  if (trx.gone) return;
-  trx.gone = true;
-  tell("write trans.txt", reason, "; the conversation goes on without it");
-}
 
 // Made when it is missing. Every other opener may read, write, rename or remove it as
 // well: a second palaver is kept off by the lock, not by the sharing, and the person can
@@ -39,51 +17,24 @@ static HANDLE trxopen(DWORD access) {
 }
 
 // A directory cannot be opened as a file at all: said as Linux says it.
-static const char *openfailed(DWORD err) {
+static const char *openfailed(devfile &f, DWORD err) {
   DWORD attrs = GetFileAttributesW(trxname);
   if (err == ERROR_ACCESS_DENIED && attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
     return "Is a directory";
-  return why(err);
+  return why(err, f.words);
 }
 
 // Why the opened file will not do, or null: only a plain file on a disk, of one link,
 // will, since a link planted in our place, symbolic or hard, would send the words into
 // someone else's.
-static const char *unfit(HANDLE h, BY_HANDLE_FILE_INFORMATION &info) {
-  if (GetFileType(h) != FILE_TYPE_DISK) return "not a regular file";
-  if (!GetFileInformationByHandle(h, &info)) return why(GetLastError());
+static const char *unfit(devfile &f) {
+  if (GetFileType(f.h) != FILE_TYPE_DISK) return "not a regular file";
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(f.h, &info)) return why(GetLastError(), f.words);
+  f.vol = info.dwVolumeSerialNumber;
+  f.index = static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
   const DWORD odd = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   return (info.dwFileAttributes & odd) == 0 && info.nNumberOfLinks == 1 ? nullptr : "not a regular file";
-}
-
-static bool same(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// The lock: one byte far past the end of any transcript, so that our own appends through
-// other handles never meet it, while a second palaver's lock of the same byte fails.
-static const DWORD lockhigh = 0x7fffffff, locklow = 0xfffffff0;
-
-static const char *locked(HANDLE h) {
-  OVERLAPPED at = {};
-  at.Offset = locklow;
-  at.OffsetHigh = lockhigh;
-  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return nullptr;
-  DWORD err = GetLastError();
-  return err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING ? "in use by another palaver" : why(err);
-}
-
-// A trans.txt that is not the one we hold (ours was moved or removed, and this one made in
-// its place, by our own append or by someone else) is ours from now on, once it is locked:
-// the lock moves to it, so that a second palaver stays off this one too. Answers why it
-// cannot be had, or null; h is then kept as the lock.
-static const char *adopt(HANDLE h, const BY_HANDLE_FILE_INFORMATION &info) {
-  if (const char *reason = locked(h)) return reason;
-  if (trx.lock != INVALID_HANDLE_VALUE) CloseHandle(trx.lock);
-  trx.lock = h;
-  trx.file = info;
-  return nullptr;
 }
 
 // Whether the file was removed, and lingers only as long as someone holds it open.
@@ -92,62 +43,45 @@ static bool removed(HANDLE h) {
   return GetFileInformationByHandleEx(h, FileStandardInfo, &st, sizeof st) && st.DeletePending;
 }
 
-// Opens trans.txt to append a text (and to read, for a lock it may have to take): answers
-// why it will not do, or null; h is to be closed either way, if it is not INVALID. Ours,
+// To append a text, trans.txt is opened to read too, for a lock it may have to take. Ours,
 // removed while we hold it, lingers as long as it is held: we let go of it first, so that
 // a new one is made in its place, as where a removed name is gone at once.
-static const char *trxappend(HANDLE &h, BY_HANDLE_FILE_INFORMATION &info) {
-  if (trx.lock != INVALID_HANDLE_VALUE && removed(trx.lock)) {
-    CloseHandle(trx.lock);
-    trx.lock = INVALID_HANDLE_VALUE;
-  }
-  h = trxopen(GENERIC_READ | FILE_APPEND_DATA);
-  if (h == INVALID_HANDLE_VALUE) return openfailed(GetLastError());
-  return unfit(h, info);
+const char *devtrxopen(devfile &f, devfile &held, bool append) {
+  if (append && held.h && removed(held.h)) (void)devtrxclose(held);
+  HANDLE h = trxopen(append ? GENERIC_READ | FILE_APPEND_DATA : GENERIC_READ | GENERIC_WRITE);
+  if (h == INVALID_HANDLE_VALUE) return openfailed(f, GetLastError());
+  f.h = h;
+  return unfit(f);
 }
 
-void of(const char *s) {
-  if (trx.gone) return;
-  HANDLE h;
-  BY_HANDLE_FILE_INFORMATION info;
-  bool ours = false;
-  const char *reason = trxappend(h, info);
-  if (!reason && !same(info, trx.file)) {
-    reason = adopt(h, info);
-    ours = !reason;
-  }
-  if (!reason) {
-    if (DWORD err = textwrite(h, s, std::strlen(s))) reason = why(err);
-  }
-  if (reason) trxlost(reason);
-  // What was written is the system's now; a failed close loses nothing.
-  if (!ours && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+// The lock: one byte far past the end of any transcript, so that our own appends through
+// other handles never meet it, while a second palaver's lock of the same byte fails.
+static const DWORD lockhigh = 0x7fffffff, locklow = 0xfffffff0;
+
+const char *devtrxlock(devfile &f) {
+  OVERLAPPED at = {};
+  at.Offset = locklow;
+  at.OffsetHigh = lockhigh;
+  if (LockFileEx(f.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return nullptr;
+  DWORD err = GetLastError();
+  return err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING ? "in use by another palaver" : why(err, f.words);
 }
 
-// Takes the open trans.txt for this conversation and empties it: answers why it cannot be
-// had, or null. The lock comes before the emptying, or a second palaver would empty the
-// first one's transcript before it found it taken.
-static const char *claim(HANDLE h) {
-  if (const char *reason = unfit(h, trx.file)) return reason;
-  if (const char *reason = locked(h)) return reason;
+const char *devtrxappend(devfile &f, const char *s, size_t n) {
+  DWORD err = textwrite(f.h, s, n);
+  return err ? why(err, f.words) : nullptr;
+}
+
+const char *devtrxempty(devfile &f) {
   LARGE_INTEGER start = {};
-  if (SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h)) return nullptr;
-  return why(GetLastError());
+  if (SetFilePointerEx(f.h, start, nullptr, FILE_BEGIN) && SetEndOfFile(f.h)) return nullptr;
+  return why(GetLastError(), f.words);
 }
 
-void trxstart() {
-  freshtranscript();
-  trx.on = true;
-  trx.lock = trxopen(GENERIC_READ | GENERIC_WRITE);
-  if (trx.lock == INVALID_HANDLE_VALUE) {
-    trxlost(openfailed(GetLastError()));
-    return;
-  }
-  if (const char *reason = claim(trx.lock)) {
-    trxlost(reason);
-    CloseHandle(trx.lock);
-    trx.lock = INVALID_HANDLE_VALUE;
-    return;
-  }
-  of("\n");
+// What was written is the system's now; a failed close loses nothing.
+const char *devtrxclose(devfile &f) {
+  if (f.h) CloseHandle(f.h);
+  f.h = nullptr;
+  f.vol = f.index = 0;
+  return nullptr;
 }

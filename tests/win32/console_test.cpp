@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "console/player.h"
 #include "console/win32/host.h"
 #include "tests/common.h"
 #include "tests/fixture.h"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 static std::string calls;
 static const conops recorder = {
     [](const char *s, size_t n) { calls += "text(" + std::string(s, n) + ") "; },
-    [](WORD a) {
+    [](unsigned short a) {
       char b[16];
       std::snprintf(b, sizeof b, "attr(%02x) ", a);
       calls += b;
@@ -140,7 +141,8 @@ TEST(Failures, AreToldInLinuxsWords) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.want);
-    EXPECT_STREQ(why(c.err), c.want);
+    char words[160];
+    EXPECT_STREQ(why(c.err, words), c.want);
     EXPECT_STREQ(std::strerror(errnoof(c.err)), c.want) << "the reader tells a failed read by its errno";
   }
 }
