@@ -171,3 +171,25 @@ key nextkey(keyscan &s, const unsigned char *p, size_t n) {
   }
   return k;
 }
+
+extern const editkey editkeys[42] = {
+    {"\033[A", edit::prevhistory},    {"\033OA", edit::prevhistory},    {"\033[B", edit::nexthistory},
+    {"\033OB", edit::nexthistory},    {"\033[C", edit::nextchar},       {"\033OC", edit::nextchar},
+    {"\033[D", edit::prevchar},       {"\033OD", edit::prevchar},       {"\033[1~", edit::home},
+    {"\033[7~", edit::home},          {"\033[H", edit::home},           {"\033OH", edit::home},
+    {"\033[4~", edit::end},           {"\033[8~", edit::end},           {"\033[F", edit::end},
+    {"\033OF", edit::end},            {"\033[3~", edit::deletenext},    {"\033[3;5~", edit::deletenextword},
+    {"\033[1;5D", edit::prevword},    {"\033[1;5C", edit::nextword},    {"\033[5D", edit::prevword},
+    {"\033[5C", edit::nextword},      {"\033Od", edit::prevword},       {"\033Oc", edit::nextword},
+    {"\033[1;3D", edit::prevword},    {"\033[1;3C", edit::nextword},    {"\033\033[D", edit::prevword},
+    {"\033\033[C", edit::nextword},   {"\033b", edit::prevword},        {"\033B", edit::prevword},
+    {"\033f", edit::nextword},        {"\033F", edit::nextword},        {"\033d", edit::deletenextword},
+    {"\033D", edit::deletenextword},  {"\033\177", edit::deleteprevword}, {"\033\010", edit::deleteprevword},
+    {"\033u", edit::upper},           {"\033U", edit::upper},           {"\033l", edit::lower},
+    {"\033L", edit::lower},           {"\033c", edit::capital},         {"\033C", edit::capital},
+};
+
+extern const char *const strayaltkeys[12] = {"\033x", "\033X", "\0330", "\0331", "\0332", "\0333",
+                                             "\0334", "\0335", "\0336", "\0337", "\0338", "\0339"};
+
+extern const char nokey[] = "\033\001";

@@ -43,3 +43,22 @@ inline constexpr size_t seqbound = 64, strbound = 512, pastebound = size_t{1} <<
 // The key at the front of the n bytes at p, the state moved on past it. Never more once n
 // reaches strbound.
 key nextkey(keyscan &s, const unsigned char *p, size_t n);
+
+// What a key that a line editor knows does.
+enum class edit : unsigned char {
+  prevhistory, nexthistory, nextchar, prevchar, home, end, deletenext, deletenextword,
+  prevword, nextword, deleteprevword, upper, lower, capital,
+};
+// A key a line editor knows, in one of the forms terminals send it, whatever TERM says they
+// send, and what it does; no other sequence and no other Alt key reaches an editor. Only
+// these Alt keys: the word keys, and those that change a word's case.
+struct editkey {
+  const char *seq;
+  edit does;
+};
+extern const editkey editkeys[42];
+// Alt keys that would lead an editor away from the line or hold up what follows: a command
+// prompt (Alt-x) and a count (Alt and a digit). None reaches one; they do nothing even so.
+extern const char *const strayaltkeys[12];
+// A sequence no key sends, for a command of an editor's own.
+extern const char nokey[];

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <dlfcn.h>
 #include <histedit.h>
+#include <iterator>
 #include <unistd.h>
 
 #include "console/inner.h"
@@ -155,41 +156,28 @@ static void redraw(EditLine *e, bool resized) {
   le.ed.set(e, EL_REFRESH);
 }
 
-// The keys the editor knows, in the forms terminals send them, whatever TERM says they
-// send, and what each does; no other sequence and no other Alt key reaches it. Only these
-// Alt keys: the word keys, and those that change a word's case.
-static const char *const keys[][2] = {
-    {"\033[A", "ed-prev-history"},      {"\033OA", "ed-prev-history"},     {"\033[B", "ed-next-history"},
-    {"\033OB", "ed-next-history"},      {"\033[C", "ed-next-char"},        {"\033OC", "ed-next-char"},
-    {"\033[D", "ed-prev-char"},         {"\033OD", "ed-prev-char"},        {"\033[1~", "ed-move-to-beg"},
-    {"\033[7~", "ed-move-to-beg"},      {"\033[H", "ed-move-to-beg"},      {"\033OH", "ed-move-to-beg"},
-    {"\033[4~", "ed-move-to-end"},      {"\033[8~", "ed-move-to-end"},     {"\033[F", "ed-move-to-end"},
-    {"\033OF", "ed-move-to-end"},       {"\033[3~", "ed-delete-next-char"}, {"\033[3;5~", "em-delete-next-word"},
-    {"\033[1;5D", "ed-prev-word"},      {"\033[1;5C", "em-next-word"},     {"\033[5D", "ed-prev-word"},
-    {"\033[5C", "em-next-word"},        {"\033Od", "ed-prev-word"},        {"\033Oc", "em-next-word"},
-    {"\033[1;3D", "ed-prev-word"},      {"\033[1;3C", "em-next-word"},     {"\033\033[D", "ed-prev-word"},
-    {"\033\033[C", "em-next-word"},     {"\033b", "ed-prev-word"},         {"\033B", "ed-prev-word"},
-    {"\033f", "em-next-word"},          {"\033F", "em-next-word"},         {"\033d", "em-delete-next-word"},
-    {"\033D", "em-delete-next-word"},   {"\033\177", "ed-delete-prev-word"}, {"\033\010", "ed-delete-prev-word"},
-    {"\033u", "em-upper-case"},         {"\033U", "em-upper-case"},        {"\033l", "em-lower-case"},
-    {"\033L", "em-lower-case"},         {"\033c", "em-capitol-case"},      {"\033C", "em-capitol-case"},
+// libedit's own name for what each key the editors know does, in edit's order.
+static const char *const commands[] = {
+    "ed-prev-history", "ed-next-history", "ed-next-char", "ed-prev-char",        "ed-move-to-beg",
+    "ed-move-to-end",  "ed-delete-next-char", "em-delete-next-word", "ed-prev-word", "em-next-word",
+    "ed-delete-prev-word", "em-upper-case", "em-lower-case", "em-capitol-case",
 };
+static_assert(std::size(commands) == static_cast<size_t>(edit::capital) + 1);
 
 // The editor's own keys that leave the line or hold up what follows: its command prompt
-// (where vi's mode is one command away), a count, searching the history as typed, a
-// character taken as it stands, and a lead-in that swallows the key after it. None can be
-// typed: the keys above and the control keys below are all that reach the editor; these
-// do nothing even so.
-static const char *const off[] = {"\033x", "\033X", "^R", "^V", "^X", "\0330", "\0331", "\0332", "\0333",
-                                  "\0334", "\0335", "\0336", "\0337", "\0338", "\0339"};
+// and a count (strayaltkeys), searching the history as typed, a character taken as it
+// stands, and a lead-in that swallows the key after it. None can be typed: the keys the
+// editors know and the control keys below are all that reach the editor; these do nothing
+// even so.
+static const char *const off[] = {"^R", "^V", "^X"};
 
-// Control keys that never reach the editor: the four above, and NUL, which is Ctrl-Space
+// Control keys that never reach the editor: the three above, and NUL, which is Ctrl-Space
 // and a quoted insert too.
 static bool dropped(unsigned char c) { return c == 0 || c == 18 || c == 22 || c == 24; }
 
 // Our command, bound to a sequence no key sends: puts the run of text in the line at the
 // cursor, as typing it would, in one step, with room for it in the window libedit knows of.
-static const char insertkey[] = "\033\001";
+static const char *const insertkey = nokey;
 static unsigned char inserted(EditLine *e, int) {
   lineeditor &le = *editing;
   le.ed.insert(e, le.run);
@@ -247,7 +235,7 @@ static void takerun(EditLine *e) {
     src.at += k.len;
   }
   le.run[n] = 0;
-  if (n > 0) handkeys(insertkey, sizeof insertkey - 1);
+  if (n > 0) handkeys(insertkey, std::strlen(insertkey));
 }
 
 // What the next key read makes for the editor: characters handed over, or nothing when it
@@ -266,8 +254,8 @@ static bool takekey(EditLine *e) {
   } else if (k.kind == keykind::text) {
     if (!dropped(p[0])) handkeys(reinterpret_cast<const char *>(p), 1);
   } else if (k.kind == keykind::alt || k.kind == keykind::seq) {
-    for (const auto &known : keys) {
-      if (std::strlen(known[0]) == k.len && std::memcmp(known[0], p, k.len) == 0) handkeys(known[0], k.len);
+    for (const editkey &known : editkeys) {
+      if (std::strlen(known.seq) == k.len && std::memcmp(known.seq, p, k.len) == 0) handkeys(known.seq, k.len);
     }
   }
   return true;
@@ -346,7 +334,8 @@ static void setup() {
   // end, not two.
   le.ed.set(el, EL_SETTY, "-x", "-echo", "-icanon", "-icrnl", "-inlcr", "-igncr", nullptr);
   le.ed.set(el, EL_SETTY, "-d", "-icrnl", "-inlcr", "-igncr", nullptr);
-  for (const auto &k : keys) le.ed.set(el, EL_BIND, k[0], k[1], nullptr);
+  for (const editkey &k : editkeys) le.ed.set(el, EL_BIND, k.seq, commands[static_cast<size_t>(k.does)], nullptr);
+  for (const char *k : strayaltkeys) le.ed.set(el, EL_BIND, k, "ed-ignore", nullptr);
   for (const char *k : off) le.ed.set(el, EL_BIND, k, "ed-ignore", nullptr);
   le.ed.set(el, EL_ADDFN, "palaver-insert", "puts typed text in the line", inserted);
   le.ed.set(el, EL_BIND, insertkey, "palaver-insert", nullptr);
