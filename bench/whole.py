@@ -6,7 +6,9 @@ that keyword rules answer, and 10,000 with /t; peak resident memory; the time fr
 to the answer on a pseudo-terminal, with the line editor and without it; and, for answers
 that wait for the clock's next second, how long after that second they come and the CPU
 used while waiting.
-Run from anywhere: python3 bench/whole.py
+Run from anywhere: python3 bench/whole.py [OTHER_PALAVER]
+With another build of palaver (say one built from an earlier commit), its start, piped lines
+and peak memory are measured beside this tree's in the same run, against the same floor.
 """
 import json
 import pty
@@ -164,6 +166,7 @@ def spread(times):
 
 
 def main():
+    other = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
     work = tempfile.mkdtemp(prefix="palaver-bench-")
     try:
         floor = build(work)
@@ -177,6 +180,9 @@ def main():
             f"{PALAVER} /t < {lines} > /dev/null",
             f"{floor} < {many} > /dev/null",
         ]
+        if other:
+            cmds += [f"{other} < {exit_only} > /dev/null", f"{other} < {many} > /dev/null",
+                     f"{other} /t < {lines} > /dev/null"]
         means, how = timed(cmds, work)
         ms = [m * 1000 for m in means]
         print(f"palaver whole-program figures ({how}; {os.cpu_count()} cores, {os.uname().release})")
@@ -188,6 +194,20 @@ def main():
         rss = [peak_kib(argv, exit_only, work) for argv in ([PALAVER], [floor])]
         print(f"  peak RSS on 'x':             {rss[0]:8d} KiB   floor {rss[1]:7d} KiB   ratio {rss[0] / rss[1]:5.2f}")
         print(f"  peak RSS, 10,000 lines, /t:  {peak_kib([PALAVER, '/t'], lines, work):8d} KiB")
+        rssmany = [peak_kib(argv, many, work) for argv in ([PALAVER], [floor])]
+        print(f"  peak RSS, 100,000 lines:     {rssmany[0]:8d} KiB   floor {rssmany[1]:7d} KiB   ratio {rssmany[0] / rssmany[1]:5.2f}")
+        if other:
+            oper = [(ms[6] - ms[5]) / 100, (ms[7] - ms[5]) / 10]
+            orss = peak_kib([other], exit_only, work)
+            print(f"  beside it, {other}:")
+            print(f"  start to exit on 'x':        {ms[5]:8.2f} ms   floor {ms[1]:7.2f} ms   ratio {ms[5] / ms[1]:5.2f}")
+            print(f"    per line:                  {oper[0]:8.2f} us   floor {per[1]:7.2f} us   ratio {oper[0] / per[1]:5.2f}")
+            print(f"  10,000 keyword lines, /t:    {ms[7]:8.2f} ms   per line {oper[1]:.2f} us, ratio {oper[1] / per[1]:.1f}")
+            print(f"  peak RSS on 'x':             {orss:8d} KiB   floor {rss[1]:7d} KiB   ratio {orss / rss[1]:5.2f}")
+            print(f"  peak RSS, 10,000 lines, /t:  {peak_kib([other, '/t'], lines, work):8d} KiB")
+            omany = peak_kib([other], many, work)
+            print(f"  peak RSS, 100,000 lines:     {omany:8d} KiB   floor {rssmany[1]:7d} KiB   ratio {omany / rssmany[1]:5.2f}")
+            return
         print(f"  Enter to answer, editor:     {spread(enter_to_answer(True))}")
         print(f"  Enter to answer, no editor:  {spread(enter_to_answer(False))}, lines piped in")
         lags, cpu, wall = wait_figures(work)

@@ -82,6 +82,10 @@ const char *devtrxappend(devfile &f, const char *s, size_t n);
 const char *devtrxempty(devfile &f);
 const char *devtrxclose(devfile &f);
 
+// What a device may use of the console, and nothing more: the UTF-8 encoder (utf8.h), and
+// on a console that takes no sequence the player of ours (player.h). libedit, below, stands
+// above the rest of the console as our own editor does, and uses it as that does.
+
 #ifdef PALAVER_LIBEDIT
 struct console;
 struct piece;

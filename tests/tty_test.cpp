@@ -150,3 +150,44 @@ TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
     EXPECT_EQ(witherr(c.run), c.want);
   }
 }
+
+// What a handler sends, joined: at a stop (and at the end, the clear after it), and at a
+// resumption.
+static std::string joined(const char *const volatile *seqs, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i)
+    if (seqs[i]) s += seqs[i];
+  return s;
+}
+
+TEST_F(Tty, AHandlerSendsWhatTheTerminalLooksLikeNow) {
+  const struct {
+    const char *name, *term, *nocolor;
+    std::function<void()> ops;
+    const char *stop, *resume;
+  } cases[] = {
+      {"the start's colours", "xterm", nullptr, [] { setfg(*con, 15); setbg(*con, 0); },
+       "\033[0 q\033[0m", "\033[2 q\033[97m\033[40m"},
+      {"the prompt's last colour", "xterm", nullptr,
+       [] {
+         const promptpart you[] = {{14, "YOU: "}, {10, " "}};
+         setbg(*con, 0);
+         showprompt(*con, you, 2);
+       },
+       "\033[0 q\033[0m", "\033[2 q\033[92m\033[40m"},
+      {"the colours given back", "xterm", nullptr, [] { setfg(*con, 15); setbg(*con, 0); ownfg(*con); ownbg(*con); },
+       "\033[0 q\033[0m", "\033[2 q"},
+      {"no colour", "xterm", "1", [] { setfg(*con, 15); setbg(*con, 0); }, "\033[0 q\033[0m", "\033[2 q"},
+      {"the Linux console's cursor", "linux", nullptr, [] { setfg(*con, 10); }, "\033[?0c\033[0m", "\033[?6c\033[92m"},
+      {"off a terminal: nothing", nullptr, nullptr, [] { setfg(*con, 15); }, "", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    onterminal(c.term, c.nocolor);
+    c.ops();
+    const handover &say = con->say;
+    EXPECT_EQ(joined(say.leave, 3), c.stop);
+    EXPECT_EQ(say.end ? say.end : "", std::string(c.term ? "\033[2J\033[H" : ""));
+    EXPECT_EQ(joined(say.retake, 4), c.resume);
+  }
+}
