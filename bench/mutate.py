@@ -215,9 +215,11 @@ def suite(copy, jobs):
 
 
 def failed(log):
-    names = [l.split(" - ")[0].split(":", 1)[-1].strip() for l in log.splitlines() if "(Failed)" in l or "(Timeout)" in l
-             or "(SEGFAULT)" in l or "(Subprocess aborted)" in l]
-    return names[0] if names else "?"
+    """The first test the summary names as failed."""
+    for line in log.splitlines():
+        if " - " in line and line.rstrip().endswith(")") and line.lstrip()[:1].isdigit():
+            return line.split(" - ", 1)[1].rsplit(" (", 1)[0]
+    return "?"
 
 
 def apply(copy, changes):

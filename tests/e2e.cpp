@@ -631,6 +631,15 @@ TEST(Screen, ASuspensionGivesTheTerminalBackAndTheResumptionTakesItAgain) {
   t.type("lo\r");
   ASSERT_TRUE(t.prompt());
   EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
+  // Our colours are taken again with the terminal: what is typed after the stop, and the
+  // answer to it, are green on black as before.
+  for (int c : {9, 10}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(fg(t.cell(11, c)), green);
+    EXPECT_EQ(bg(t.cell(11, c)), black);
+  }
+  EXPECT_EQ(fg(t.cell(13, 0)), green);
+  EXPECT_EQ(bg(t.cell(13, 0)), black);
   t.type("x\r");
   EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
   EXPECT_TRUE(t.asfound());
@@ -1147,6 +1156,9 @@ TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {
   EXPECT_EQ(answer.rfind("COMPUTER:  ", 0), 0u) << answer;
   EXPECT_GT(answer.size(), 11u) << "the answer follows its lead-in";
   EXPECT_EQ(t.row(at.row - 3), "palaver") << "below the shell's lines";
+  // The colours are ours again: the answer goes on green on black after the stop.
+  EXPECT_EQ(fg(t.cell(at.row - 2, 11)), green);
+  EXPECT_EQ(bg(t.cell(at.row - 2, 11)), black);
 }
 
 TEST(Screen, AJobInTheBackgroundLeavesTheShellsModesAlone) {
@@ -1201,7 +1213,7 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:  helo"; })) << "shown before Enter: " << t.row(11);
   t.type("\177\177lo there\027\027");  // Backspace twice, then Ctrl-W twice
   EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << t.row(11);
-  t.type("hi\025hello\r");  // Ctrl-U
+  t.type("hi\025hel\004lo\r");  // Ctrl-U; Ctrl-D in a line that is not empty does nothing
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(11), "YOU:  hello");
   EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
