@@ -574,6 +574,8 @@ TEST(Screen, ALineCanBeEditedAndRecalled) {
   EXPECT_EQ(t.row(0), "YOU:  help") << "Ctrl-L clears and redraws the prompt and the line";
   for (int c = 0; c < 5; ++c) EXPECT_EQ(fg(t.cell(0, c)), yellow) << c;
   EXPECT_EQ(fg(t.cell(0, 6)), green);
+  t.type("\001");  // Ctrl-A: the prompt's colour sequences take no room in the editor's count
+  EXPECT_TRUE(t.until([&] { return t.cursor().row == 0 && t.cursor().col == 6; })) << t.cursor().col;
   t.type("\r");
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(2), "COMPUTER:  To terminate our conversation, enter X.");

@@ -166,8 +166,7 @@ TEST_F(Rules, AFailedGateFallsThroughToTheNextRulesOwnDraw) {
   r = answer(st, "i'd like tea", 2, clk);
   EXPECT_EQ(r.by, rule::want);
   EXPECT_EQ(spoken(r), "\nCOMPUTER:  What else do you want?\r\n\r\n");
-  EXPECT_EQ(st.gen, 1203695677u) << "three draws a line: a failed gate, a passed gate, a pick";
-  EXPECT_EQ(clk.reads, 0) << "a keyword answer does not seed";
+  EXPECT_EQ(st.gen, 1203695677u) << "three draws a line: a failed gate, a passed gate, a pick; no seed";
   EXPECT_EQ(answer(st, "i cannot swim", 3, clk).by, rule::none);
 }
 

@@ -77,6 +77,8 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
 #endif
 }
 
+// A count kept on purpose: a turn goes out in one write, so that a terminal shows it whole
+// and a program at the other end of a pipe has it before we wait for the next line.
 TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
   EXPECT_EQ(converse("hello\nhelp\nhi there\nI am here\nx\n"), 0);
   EXPECT_EQ(writes, 5 + 1) << "one before each of the five reads, and the exit's";
@@ -116,7 +118,11 @@ TEST_F(Talk, EmptyLinesWriteALineFeedAndCountForNothing) {
   converse("\n.\nhello\n\nx\n");
   EXPECT_EQ(screen, banner + you + "\n" + you + "\n" + you + hello + you + "\n" + you + ending + "Bye.\n\n");
   EXPECT_EQ(c.dia, 2);
-  EXPECT_EQ(clk.reads, 1) << "only the start-up seeds: empty lines and fixed answers do not";
+  // Nor do they seed: with start-up's seed from 7 alone the farewell after nine fixed
+  // answers is index 4; a seed from 8 would make it index 0, from 9 index 9.
+  anew({7, 8, 9});
+  converse(repeat("\nhello\n.\n", 9) + "x\n");
+  EXPECT_TRUE(screen.ends_with(you + ending + "\r\n\r\nKeep in touch.\r\n\r\n")) << screen;
 }
 
 TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
@@ -125,7 +131,6 @@ TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
   // from 7 index 4.
   anew({7, 8, 9});
   converse(repeat("hello\n", 8) + "so what\nx\n");
-  EXPECT_EQ(clk.reads, 3) << "start-up, the fallback's own draw, and the seed after it";
   EXPECT_TRUE(screen.ends_with(you + ending + "\r\n\r\nI really enjoyed our conversation.\r\n\r\n")) << screen;
 }
 
