@@ -219,8 +219,7 @@ TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
 TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
   // libfaketime stops the wall clock and the steady one alike: two general prompts in a row
   // must not wait for a second that never comes (were it endless, the run would time out).
-  static const char lib[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  if (!fs::exists(lib)) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
+  static const char lib[] = PALAVER_FAKETIME;  // the build will not configure without it
   Outcome r = hostile("so what\nso what\nx\n", [] {
     setenv("LD_PRELOAD", lib, 1);
     setenv("FAKETIME", "2020-01-01 00:00:00", 1);
@@ -1243,11 +1242,11 @@ TEST(Screen, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-ge
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
+  if (argc < 2 && !GTEST_FLAG_GET(list_tests)) {  // the cases are listed without a program
     std::fprintf(stderr, "usage: e2e PATH-TO-PALAVER\n");
     return 2;
   }
-  program = fs::absolute(argv[1]).string();
+  if (argc >= 2) program = fs::absolute(argv[1]).string();
   asfromaterminal();
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
   return RUN_ALL_TESTS();
