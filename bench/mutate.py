@@ -94,7 +94,7 @@ EDITS = [
     ("match.ifq", [(RULES, "{rule::ifq,     prefix,", "{rule::ifq,     phrase,")]),
     ("match.sayso", [(RULES, "{rule::sayso,   phrase,", "{rule::sayso,   prefix,")]),
     ("match.leave", [(RULES, "{rule::leave,   phrase,", "{rule::leave,   prefix,")]),
-    ("match.foldsmore", [(RULES, "u >= 'A' && u <= 'Z'", "u >= 'A' && u <= '^'")]),
+    ("match.fold.offbyone", [(RULES, "u >= 'A' && u <= 'Z'", "u >= 'A' && u < 'Z'")]),
     # What each rule needs besides its words.
     ("needs.canq", [(RULES, "\"can i \",    question,", "\"can i \",    anyline, ")]),
     ("needs.letme", [(RULES, "\"let me \",   anyline, ", "\"let me \",   question,")]),
@@ -178,8 +178,10 @@ EDITS = [
     ("trx.silentloss", [(TRX, "  tell(\"write trans.txt\", why, \"; the conversation goes on without it\");\n", "")]),
 ]
 
-# Edits left alive on purpose, with the reason; none at present.
-ALIVE = {}
+# Edits left alive on purpose, with the reason.
+ALIVE = {
+    "match.fold.offbyone": "no keyword or phrase holds a z, so a Z left unfolded changes no answer: the same program",
+}
 
 
 def tracked(tree):

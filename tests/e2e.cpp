@@ -32,96 +32,10 @@ static const char *const farewells[] = {
     "Don't be a stranger.",
 };
 
-// A run with standard error caught, after prep has set up the child's streams or limits.
-struct Outcome {
-  std::string out, err;
-  int status;
-};
-
-// The program on pipes, fed and read while it runs.
-class Running {
- public:
-  Running(void (*prep)(), std::vector<const char *> args, const Scratch &dir, const char *term = "xterm") {
-    int in[2], out[2], err[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    pid = fork();
-    if (pid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      prep();
-      runprogram(dir.path, term, args);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    feed = in[1];
-    from[0] = out[0];
-    from[1] = err[0];
-  }
-  ~Running() {
-    if (pid > 0) finish();
-  }
-
-  void type(const std::string &s) { (void)!write(feed, s.data(), s.size()); }
-
-  // Reads until standard output (0) or error (1) holds the mark; false on a timeout.
-  bool waitfor(int stream, const std::string &mark, int seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string &got = stream ? r.err : r.out;
-    while (got.find(mark) == std::string::npos) {
-      if (!pump(deadline)) return got.find(mark) != std::string::npos;
-    }
-    return true;
-  }
-
-  // Ends the input, reads both streams to their end and answers the whole run.
-  Outcome finish() {
-    if (feed >= 0) close(feed);
-    feed = -1;
-    while (pump(std::chrono::steady_clock::time_point::max())) {
-    }
-    if (pid > 0) waitpid(pid, &r.status, 0);
-    pid = -1;
-    return r;
-  }
-
-  pid_t pid = -1;
-
- private:
-  // One read from whichever stream has something; false once both have ended or the time is up.
-  bool pump(std::chrono::steady_clock::time_point deadline) {
-    pollfd p[2] = {{from[0], POLLIN, 0}, {from[1], POLLIN, 0}};
-    if (from[0] < 0 && from[1] < 0) return false;
-    auto left = deadline - std::chrono::steady_clock::now();
-    int ms = deadline == std::chrono::steady_clock::time_point::max()
-                 ? -1
-                 : static_cast<int>(std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
-    if (poll(p, 2, ms) <= 0) return false;
-    for (int i = 0; i < 2; ++i) {
-      if (!p[i].revents) continue;
-      char buf[4096];
-      ssize_t n = read(from[i], buf, sizeof buf);
-      if (n > 0) (i ? r.err : r.out).append(buf, static_cast<size_t>(n));
-      if (n <= 0) {
-        close(from[i]);
-        from[i] = -1;
-      }
-    }
-    return true;
-  }
-
-  int feed = -1, from[2] = {-1, -1};
-  Outcome r{"", "", -1};
-};
-
 static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
                        const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm",
                        int readdelayms = 0) {
-  Running run(prep, args, dir, term);
+  Running run(args, dir, {}, prep, term);
   if (delayms) usleep(static_cast<useconds_t>(delayms) * 1000);
   run.type(input);
   if (readdelayms) usleep(static_cast<useconds_t>(readdelayms) * 1000);  // the reader comes late
@@ -260,10 +174,10 @@ TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
 
 TEST(Pipes, ATranscriptLostToAFullDiskStaysLostWhenSpaceReturns) {
   Scratch dir;
-  Running run([] {
+  Running run({"/t"}, dir, {}, [] {
     rlimit small = {1024, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &small);
-  }, {"/t"}, dir);
+  });
   for (int i = 0; i < 40; ++i) run.type("hello\n");
   ASSERT_TRUE(run.waitfor(1, "goes on without it\n"));
   rlimit large = {RLIM_INFINITY, RLIM_INFINITY};
@@ -278,7 +192,7 @@ TEST(Pipes, ATranscriptLostToAFullDiskStaysLostWhenSpaceReturns) {
 
 TEST(Pipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {
   Scratch dir;
-  Running first([] {}, {"/t"}, dir);
+  Running first({"/t"}, dir);
   first.type("hello\n");
   ASSERT_TRUE(first.waitfor(0, "Hello.\r\n\r\nYOU:  "));
   Outcome second = hostile("hello\ni am B\nx\n", [] {}, {"/t"}, dir);

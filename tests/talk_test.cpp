@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tests/common.h"
 #include "tests/engine.h"
 #include "tests/fixture.h"
+#include "tests/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -213,23 +215,17 @@ class Transcript : public Talk {
  protected:
   void SetUp() override {
     Talk::SetUp();
-    home = fs::current_path();
-    dir = fs::temp_directory_path() / ("palaver-" + std::to_string(getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    here.emplace();
   }
   void TearDown() override {
-    fs::current_path(home);
-    fs::remove_all(dir);
+    here.reset();
     Talk::TearDown();
   }
   // A whole conversation with standard error caught; answers what reached it.
   std::string witherr(const std::string &typed, std::vector<const char *> args) {
     return ::witherr([&] { converse(typed, args); });
   }
-  fs::path home, dir;
+  std::optional<Within> here;
 };
 
 TEST_F(Transcript, HoldsEveryTextAndTheLinesButTheExit) {
