@@ -37,10 +37,9 @@ static const std::string bye = "Bye.\n\n";
 // deadlines on the steady clock that its server, which is not preloaded, keeps too; file
 // times left alone, or wine would take its prefix for out of date.
 static Env clockat(const char *when) {
-  return {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", std::string("FAKETIME=") + when,
+  return {std::string("LD_PRELOAD=") + PALAVER_FAKETIME, std::string("FAKETIME=") + when,
           "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", "TZ=UTC0"};
 }
-static bool havefaketime() { return fs::exists("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"); }
 
 static Outcome piped(const std::string &input, std::vector<const char *> args = {}, const Scratch &dir = Scratch(),
                      const Env &env = {}, void (*prep)() = [] {}) {
@@ -75,7 +74,6 @@ TEST(WinePipes, ConversationsAreLinuxsBytesWithEveryLfAsCrLf) {
 }
 
 TEST(WinePipes, AScriptedConversationAtAClockThatStandsStill) {
-  if (!havefaketime()) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
   // 13:07:00 UTC is second 1798117620, whose low 16 bits, 6388, seed the draws: the Linux
   // build at the same clock answers just so. The two fallback answers fall in one second:
   // the second waits a whole second of the steady clock for a wall clock that never moves,
@@ -92,7 +90,6 @@ TEST(WinePipes, AScriptedConversationAtAClockThatStandsStill) {
 }
 
 TEST(WinePipes, TheClockRepliesFollowAClockThatRuns) {
-  if (!havefaketime()) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
   Outcome r = piped("time\ndate\nx\n", {}, Scratch(), clockat("@2026-12-31 23:58:30"));
   EXPECT_EQ(r.out, crlf(banner + you + "\nCOMPUTER:  It is now 11:58 PM\r\n\r\n" + you +
                         "\nCOMPUTER:  Today is December 31, 2026.\r\n\r\n" + you + ending + bye));
