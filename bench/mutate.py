@@ -181,6 +181,8 @@ EDITS = [
 # Edits left alive on purpose, with the reason.
 ALIVE = {
     "match.fold.offbyone": "no keyword or phrase holds a z, so a Z left unfolded changes no answer: the same program",
+    "farewell.drawnonlywhenshown": "the farewell's draw is the generator's last; where no farewell is shown nothing "
+                                   "after it can tell whether it was made: the same program",
 }
 
 

@@ -1133,8 +1133,8 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   EXPECT_EQ(t.row(11), "YOU:  hello");
   EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
   // A character erased whole, bytes and all; then two lines typed ahead, each shown only
-  // after its own prompt.
-  t.type("caf\xc3\xa9\177e\rhelp\rhi\r");
+  // after its own prompt, the first ended with Ctrl-J as Enter ends the others.
+  t.type("caf\xc3\xa9\177e\rhelp\nhi\r");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.prompt()) << i;
   EXPECT_EQ(t.row(11), "YOU:  cafe");
   EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
@@ -1142,8 +1142,9 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   EXPECT_EQ(t.row(17), "COMPUTER:  To terminate our conversation, enter X.");
   EXPECT_EQ(t.row(19), "YOU:  hi");
   EXPECT_EQ(t.row(21), "COMPUTER:  Hello.");
-  t.type("x\r");
+  t.type("\004");  // Ctrl-D on an empty line: the end of the input, which parts as the exit line does
   EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_NE(t.raw.find("{TERMINATING CONVERSATION}"), std::string::npos);
   EXPECT_TRUE(t.asfound());
   EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"hello", "cafe", "help", "hi"}));
 }
