@@ -474,7 +474,7 @@ TEST(Screen, EveryWayOutLeavesTheModesAsFound) {
 TEST(Screen, ALineCanBeEditedAndRecalled) {
   Terminal t({"/t"});
   ASSERT_TRUE(t.prompt());
-  t.type("helo\033[Dl\r");  // Left, then the missing letter
+  t.type("helo\004\033[Dl\r");  // Ctrl-D, which in a line that is not empty ends nothing; Left, the missing letter
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(11), "YOU:  hello");
   EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
