@@ -171,11 +171,12 @@ EDITS = [
     ("trx.hardlink", [(TRX, "S_ISREG(st.st_mode) && st.st_nlink == 1", "S_ISREG(st.st_mode) && st.st_nlink >= 1")]),
     ("trx.notregular", [(TRX, "S_ISREG(st.st_mode) && st.st_nlink == 1", "st.st_nlink == 1")]),
     ("trx.followslinks", [(TRX, "O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK", "O_CLOEXEC | O_NONBLOCK")]),
-    ("trx.nolock", [(TRX, "if (flock(fd, LOCK_EX | LOCK_NB) == 0) return nullptr;", "return nullptr;")]),
+    ("trx.sharedlock", [(TRX, "flock(fd, LOCK_EX | LOCK_NB)", "flock(fd, LOCK_SH | LOCK_NB)")]),
     ("trx.resumes", [(TRX, "void of(const char *s) {\n  if (trx.gone) return;", "void of(const char *s) {")]),
     ("trx.notemptied", [(TRX, "return ftruncate(fd, 0) == 0 ? nullptr : std::strerror(errno);", "return nullptr;")]),
     ("trx.noopeningline", [(TRX, "    return;\n  }\n  of(\"\\n\");\n}", "    return;\n  }\n}")]),
-    ("trx.silentloss", [(TRX, "  tell(\"write trans.txt\", why, \"; the conversation goes on without it\");\n", "")]),
+    ("trx.silentloss", [(TRX, "  tell(\"write trans.txt\", why, \"; the conversation goes on without it\");\n",
+                         "  (void)why;\n")]),
 ]
 
 # Edits left alive on purpose, with the reason.

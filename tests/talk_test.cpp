@@ -275,6 +275,8 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
   EXPECT_TRUE(trxon());
 }
 
+static int fiforeader = -1;  // the other end of a FIFO that is read while we talk
+
 TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
   std::ofstream("theirs") << "someone's words";
   const struct {
@@ -284,6 +286,10 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
   } cases[] = {
       {"a directory", [] { fs::create_directory("trans.txt"); }, "Is a directory"},
       {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "not a regular file"},
+      {"a FIFO that someone reads", [] {
+         mkfifo("trans.txt", 0600);
+         fiforeader = open("trans.txt", O_RDONLY | O_NONBLOCK);
+       }, "not a regular file"},
       {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "not a regular file"},
       {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "not a regular file"},
       {"a hard link to another file", [] { fs::create_hard_link("theirs", "trans.txt"); }, "not a regular file"},
@@ -297,6 +303,12 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
     EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + row.why + "; the conversation goes on without it\n");
     EXPECT_TRUE(screen.starts_with(banner + you + hello + you + "\nCOMPUTER:  ")) << screen;
     EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
+    if (fiforeader >= 0) {
+      char b;
+      EXPECT_LE(read(fiforeader, &b, 1), 0) << "nothing of the conversation reached the FIFO";
+      close(fiforeader);
+      fiforeader = -1;
+    }
   }
   EXPECT_EQ(slurp("theirs"), "someone's words");
   EXPECT_FALSE(fs::exists("nowhere"));
