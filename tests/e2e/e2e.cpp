@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common.h"
-#include "tests/pty.h"
+#include "tests/run.h"
 
 static const char ending[] = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const char *const farewells[] = {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pty.h"
+#include "tests/run.h"
 
 // program is wine64, which runs palaver.exe: the first argument of every run.
 
