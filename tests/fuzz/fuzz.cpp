@@ -109,11 +109,9 @@ static inputs model(const std::string &raw) {
     if (c != '\r') typed += c;
   auto at = reinterpret_cast<const unsigned char *>(typed.data());
   std::string cur;
-  bool open = false;  // an input is begun: bytes taken since the last one ended
   auto push = [&] {
     in.pieces.push_back(cur);
     cur.clear();
-    open = false;
   };
   for (size_t i = 0; i < typed.size();) {
     if (typed[i] == '\n') {
@@ -125,14 +123,10 @@ static inputs model(const std::string &raw) {
     if (len == 0) len = 1;
     if (cur.size() + len > 254) push();
     cur.append(typed, i, len);
-    open = true;
     i += len;
-    if (cur.size() == 254) {
-      in.pieces.push_back(cur);
-      cur.clear();  // still open: an LF next is an empty input of its own
-    }
+    if (cur.size() == 254) push();  // an LF next is an empty input of its own
   }
-  if (open && !cur.empty()) push();
+  if (!cur.empty()) push();
   for (const std::string &p : in.pieces) {
     std::string line = p.substr(0, p.find('\0'));
     if (!line.empty() && line.back() == '.') line.pop_back();
