@@ -116,14 +116,19 @@ TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
 // that give less than was asked; the wall clock's second starts at 5 s, the steady one at 50.
 static long long passed = 0, from0 = 0;
 static long long (*slept_for)(long long asked);
+static timespec reading(long long ns) {
+  timespec t{};
+  t.tv_sec = ns / 1000000000;
+  t.tv_nsec = static_cast<long>(ns % 1000000000);
+  return t;
+}
 static timespec runningwall() {
   passed += 100;
-  long long at = 5000000000LL + from0 + passed;
-  return {static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+  return reading(5000000000LL + from0 + passed);
 }
 static timespec runningsteady() {
   passed += 100;
-  return {static_cast<time_t>(50 + passed / 1000000000), static_cast<long>(passed % 1000000000)};
+  return reading(50000000000LL + passed);
 }
 static void shortsleep(timespec t) { passed += slept_for(t.tv_sec * 1000000000LL + t.tv_nsec); }
 
