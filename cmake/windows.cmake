@@ -72,6 +72,9 @@ if(NOT WINE64 OR NOT WINESERVER)
   return()
 endif()
 set(PALAVER_WINEPREFIX ${PROJECT_BINARY_DIR}/wine)
-# mscoree and mshtml off: the first start would otherwise look for Mono and Gecko.
-set(PALAVER_WINEENV WINEPREFIX=${PALAVER_WINEPREFIX} WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+# mscoree and mshtml off: the first start would otherwise look for Mono and Gecko. Wine's
+# errors about memory stay on: about once in five thousand starts wine cannot map its
+# shared user data and ends with status 1 before the program runs, and says so only there.
+set(PALAVER_WINEENV WINEPREFIX=${PALAVER_WINEPREFIX} WINEARCH=win64 WINEDEBUG=-all,err+virtual
+    WINEDLLOVERRIDES=mscoree,mshtml=)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${PALAVER_WINEENV} ${WINE64})
