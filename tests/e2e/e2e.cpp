@@ -968,7 +968,9 @@ TEST(Screen, ALineAsWideAsTheWindowGetsOneBlankRow) {
     ASSERT_TRUE(t.prompt());
     std::string full(static_cast<size_t>(width - 6), 'a');
     t.type(full + "\r");
-    ASSERT_TRUE(t.prompt());
+    // The next prompt where it belongs: the resize may come after the first prompt, and
+    // the prompt drawn again at the new size is no sign that the line was answered.
+    ASSERT_TRUE(t.until([&] { return t.row(15) == "YOU:"; })) << t.row(15);
     EXPECT_EQ(t.row(11), "YOU:  " + full);
     EXPECT_EQ(t.row(12), "");
     EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
