@@ -87,8 +87,8 @@ class Talk {
   // What was done, to be told with a failure.
   std::string done;
   // Our own editor rather than libedit: it moves no cursor, and knows no key but the
-  // erasing ones.
-  bool own = false;
+  // erasing ones. Whether the line being typed had a Backspace.
+  bool own = false, erased = false;
   NoLibedit none;
   void type(Terminal &t, const std::string &keys) {
     done += testing::PrintToString(keys) + " ";
@@ -150,6 +150,7 @@ class Talk {
     if (testing::Test::HasFatalFailure()) return;
     Line l;
     bool resized = false;
+    erased = false;
     std::string keys;
     for (size_t k = 3 + pick(25); k > 0; --k) {
       std::string one = key(l);
@@ -157,7 +158,7 @@ class Talk {
       type(t, one);
       if (pick(12) == 0) resize(t, 1 + static_cast<int>(pick(30)), 1 + static_cast<int>(pick(120))), resized = true;
     }
-    if (own && !resized && keys.find_first_of("\xe8\xe9") == std::string::npos) showsasis(t, l);
+    if (own && !resized && !erased && keys.find_first_of("\xe8\xe9") == std::string::npos) showsasis(t, l);
     std::string line = l.text();
     if (line.empty()) line = "z", type(t, "z");
     type(t, "\r");
@@ -198,8 +199,9 @@ class Talk {
   }
 
   // Our own editor shows the line as it stands, each character whole, where it fits a row.
-  // Not after a byte that is no UTF-8 was typed (the caller looks): libvterm moves the cursor
-  // for a Backspace after one before it draws it, where a terminal draws it first.
+  // Not after a byte that is no UTF-8 or a Backspace was typed (the caller looks): libvterm
+  // may move the cursor for a Backspace before it draws the character sent before it, and
+  // drops a byte that is no UTF-8 at the end of one write, where a terminal draws both.
   void showsasis(Terminal &t, const Line &l) {
     std::string row = rowof(t, l);
     if (row.empty()) return;
@@ -214,6 +216,7 @@ class Talk {
     switch (pick(14)) {
       case 0:
         if (l.at > 0) l.chars.erase(l.chars.begin() + static_cast<long>(--l.at));
+        erased = true;
         return "\177";
       case 1:
         if (own) return nothings[pick(std::size(nothings))];
