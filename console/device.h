@@ -10,7 +10,7 @@
 #include <cstddef>
 
 // Each platform's device: what it holds (struct device), its transcript file (struct
-// devfile, with the two numbers that tell one file from another: vol and index), and two
+// devfile), and two
 // facts of its terminal: whether a bare LF keeps the column there by itself (devlfkeeps),
 // and whether the window can change its size under us, to be drawn again (devresizes).
 #if defined(_WIN32)
@@ -53,16 +53,22 @@ void deverror(const char *s, size_t n);
 
 // The conversation's input from this descriptor from now on.
 void devinput(device &d, int fd);
-// What devread answers when a signal came first: look at the flags, then read again.
-inline constexpr long devwoken = -2;
-// Waits for input (with the held signals let through) and reads what there is into buf:
-// answers the bytes read, 0 at the end, -1 on an error (in errno), or devwoken.
-long devread(device &d, char *buf, size_t cap);
+// What devread answers when a signal came first: look at the flags, then read again; and
+// when nothing came within its patience.
+inline constexpr long devwoken = -2, devlull = -3;
+// Waits for input (with the held signals let through; while a line is read at a terminal in
+// the foreground, for patience milliseconds at most, unless it is -1) and reads what there
+// is into buf: answers the bytes read, 0 at the end, -1 on an error (in errno), devwoken or
+// devlull.
+long devread(device &d, char *buf, size_t cap, int patience = -1);
 // A line is being read: the resize, resumption and stop signals are held from now on but in
 // devread's wait, so that none lands unseen between a look at the flags and the wait.
 void devhold(device &d, bool on);
-// What can have happened while we were not looking.
-enum class devnews { resized, resumed };
+// What can have happened while we were not looking: the window resized; the terminal
+// handed back and taken again; and, since the last look, handed back at all, so that what
+// was typed and not yet read went to the shell or was thrown away, as a stop's key throws
+// it away.
+enum class devnews { resized, resumed, flushed };
 // Answers once whether it happened, since the last time it was asked.
 bool devheard(device &d, devnews what);
 // The window's rows and columns.
@@ -72,15 +78,14 @@ void devsize(device &d, int &rows, int &cols);
 int devcells(char32_t ch);
 
 // trans.txt, by the platform's own rules: only a regular file of one link will do, never a
-// link, a FIFO or a device, and a lock keeps a second palaver off it. Each answers null, or
-// why it cannot be had. held: the file the transcript holds, which a device may let go of.
-// A file that will not do is still open, to be closed; closing one that is not open does
-// nothing.
-const char *devtrxopen(devfile &f, devfile &held, bool append);
-const char *devtrxlock(devfile &f);
-const char *devtrxappend(devfile &f, const char *s, size_t n);
-const char *devtrxempty(devfile &f);
-const char *devtrxclose(devfile &f);
+// link, a FIFO or a device, and a lock keeps a second palaver off it. held: the file the
+// transcript holds, open for its lock while we live.
+// Takes trans.txt for this conversation, empty, as the file held: answers null, or why not.
+const char *devtrxclaim(devfile &held);
+// Appends n bytes to trans.txt, opened and closed around them: answers null, or why not.
+const char *devtrxappend(devfile &held, const char *s, size_t n);
+// Lets go of the file held; nothing was written through it, so nothing is lost.
+void devtrxclose(devfile &held);
 
 // What a device may use of the console, and nothing more: the UTF-8 encoder (utf8.h), and
 // on a console that takes no sequence the player of ours (player.h). libedit, below, stands

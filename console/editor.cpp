@@ -47,16 +47,7 @@ static size_t columns(const text &line, size_t at) {
 // control in its safe form.
 static void showfrom(console &c, size_t at) {
   const text &line = c.input.line;
-  while (at < line.len) {
-    char form[8];
-    size_t shown, took = safeform(line.at + at, line.len - at, form, &shown);
-    if (took > 0) {
-      queue(c, form, shown);
-      at += took;
-    } else {
-      queue(c, line.at + at++, 1);
-    }
-  }
+  showsafe(c, line.at + at, line.len - at, [](console &to, const char *s, size_t n) { queue(to, s, n); });
 }
 
 static void drawprompt(console &c, const promptpart *prompt, size_t parts) {
@@ -76,45 +67,52 @@ static void redraw(console &c, const promptpart *prompt, size_t parts) {
 }
 
 // The next key, whole, at the input's buf + at, or false at the end of the input (*why 0) or
-// on a read error (*why -1, errno set). What the keys have shown goes out before each wait.
-// What the keys will tell once it is taken is in *after.
+// on a read error (*why -1, errno set). What the keys have shown goes out before each wait;
+// a key that a pause decides waits a moment for what may follow it. What the keys will
+// tell once it is taken is in *after.
 static bool nextof(console &c, const promptpart *prompt, size_t parts, key *k, keyscan *after, long *why) {
-  typedinput &src = c.input;
+  typedinput &typed = c.input;
+  bool quiet = false;
   for (;;) {
-    if (src.at < src.len) {
-      *after = src.keys;
-      *k = nextkey(*after, reinterpret_cast<const unsigned char *>(src.buf + src.at), src.len - src.at);
-      if (k->kind != keykind::more) return true;
+    bool waitabit = false;
+    if (typed.at < typed.len) {
+      *after = typed.keys;
+      *k = nextkey(*after, reinterpret_cast<const unsigned char *>(typed.buf + typed.at), typed.len - typed.at, quiet);
+      if (k->kind != keykind::more && k->kind != keykind::pause) return true;
+      waitabit = k->kind == keykind::pause;
     }
     if (devheard(c.dev, devnews::resized)) redraw(c, prompt, parts);
     if (devheard(c.dev, devnews::resumed)) reshow(c);
-    std::memmove(src.buf, src.buf + src.at, src.len - src.at);  // a key begun stays, at the start
-    src.len -= src.at;
-    src.at = 0;
-    long n = keyread(c, src.buf + src.len, sizeof src.buf - src.len);
-    if (n == devwoken) continue;
+    std::memmove(typed.buf, typed.buf + typed.at, typed.len - typed.at);  // a key begun stays, at the start
+    typed.len -= typed.at;
+    typed.at = 0;
+    if (devheard(c.dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
+    long n = keyread(c, typed.buf + typed.len, sizeof typed.buf - typed.len, waitabit ? keypause : -1);
+    if (n == devlull) quiet = true;
+    if (n == devwoken || n == devlull) continue;
     if (n <= 0) {
       *why = n == 0 ? 0 : -1;
       return false;
     }
-    src.len += static_cast<size_t>(n);
+    quiet = false;
+    typed.len += static_cast<size_t>(n);
   }
 }
 
 // The line's inputs, counted anew from its bytes after an erase.
-static void recount(typedinput &src) {
-  src.cuts = {};
-  for (size_t at = 0; at < src.line.len;) {
-    int k = utf8len(reinterpret_cast<const unsigned char *>(src.line.at + at), src.line.len - at);
+static void recount(typedinput &typed) {
+  typed.cuts = {};
+  for (size_t at = 0; at < typed.line.len;) {
+    int k = utf8len(reinterpret_cast<const unsigned char *>(typed.line.at + at), typed.line.len - at);
     size_t step = k > 0 ? static_cast<size_t>(k) : 1;
-    counted(src.cuts, step);
+    counted(typed.cuts, step);
     at += step;
   }
 }
 
 // Whether the line is full before a character of len bytes.
-static bool full(const typedinput &src, size_t len) {
-  return src.cuts.inputs >= lineinputs && src.cuts.bytes + len > static_cast<size_t>(maxln);
+static bool full(const typedinput &typed, size_t len) {
+  return typed.cuts.inputs >= lineinputs && typed.cuts.bytes + len > static_cast<size_t>(maxln);
 }
 
 // Takes the line back to its first n bytes, on the screen too.
@@ -183,9 +181,9 @@ static bool control(console &c, unsigned char b, bool *ended, bool *kept) {
 }
 
 piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
-  typedinput &src = c.input;
-  src.line.len = 0;
-  src.cuts = {};
+  typedinput &typed = c.input;
+  typed.line.len = 0;
+  typed.cuts = {};
   devhold(c.dev, true);
   if (draw) drawprompt(c, prompt, parts);
   bool handedon = false;
@@ -194,17 +192,17 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
     keyscan after;
     long why;
     if (!nextof(c, prompt, parts, &k, &after, &why)) return none(c, why);
-    const char *p = src.buf + src.at;
+    const char *p = typed.buf + typed.at;
     bool text = k.kind == keykind::text || k.kind == keykind::byte;
     bool single = k.len == 1 && (static_cast<unsigned char>(p[0]) < 0x20 || p[0] == del);
     bool linebreak = p[0] == '\r' || p[0] == '\n';
     bool kept = text && (k.pasted ? !linebreak : !single);
-    if (kept && full(src, k.len)) {
+    if (kept && full(typed, k.len)) {
       handedon = true;  // the key is the next line's, and stays to be read again
       break;
     }
-    src.keys = after;
-    src.at += k.len;
+    typed.keys = after;
+    typed.at += k.len;
     if (!text) continue;  // sequences and Alt keys do nothing here
     if (k.pasted && linebreak) break;  // a line break in a paste ends the line
     if (kept) {
@@ -219,7 +217,7 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
   }
   devhold(c.dev, false);
   queue(c, "\r\n", 2, true);
-  recordline(c, prompt, draw ? parts : 0, src.line.at, src.line.len);  // a prompt shown before is recorded
-  if (!handedon && !add(src.line, "\n", 1)) return none(c, -1);
-  return {src.line.at, static_cast<long>(src.line.len), true, handedon};
+  recordline(c, prompt, draw ? parts : 0, typed.line.at, typed.line.len);  // a prompt shown before is recorded
+  if (!handedon && !add(typed.line, "\n", 1)) return none(c, -1);
+  return {typed.line.at, static_cast<long>(typed.line.len), true, handedon};
 }

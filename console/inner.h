@@ -147,7 +147,7 @@ void holdwarnings(console &c, bool on);
 // Sends the row the cursor is on again from its start, after the shell had the terminal.
 void reshow(console &c);
 
-// The terminal's looks (tty.cpp).
+// The terminal's looks (terminal.cpp).
 
 // Queues text for the console: a bare LF moves down a row and keeps the column.
 void queuetext(console &c, const char *s, size_t n);
@@ -176,9 +176,9 @@ void pastesoff(console &c);
 // as a control. Writes it to out (7 bytes at most), its length and columns in *shown, and
 // answers the bytes of s it stands for; 0 when the character shows as itself.
 size_t safeform(const char *s, size_t n, char *out, size_t *shown);
-// The n bytes at s as the terminal would have shown the typing, but safely (see safeform),
-// into out, which holds cap: answers the length.
-size_t shownas(const char *s, size_t n, char *out, size_t cap);
+// Hands put the n bytes at s as the terminal would have echoed them, but with each control
+// in its safe form and every other character whole, in pieces that end between characters.
+void showsafe(console &c, const char *s, size_t n, void (*put)(console &, const char *, size_t));
 
 // The reader's source (source.cpp) and the keys (input.cpp).
 
@@ -196,8 +196,9 @@ struct piece {
 void sourceopen(console &c, int fd);
 // Shows the prompt, unless it is already shown (prompted), and takes the next piece of input.
 piece nextpiece(console &c, const promptpart *prompt, size_t parts, bool prompted);
-// Sends what is queued and reads what there is into buf (see devread).
-long keyread(console &c, char *buf, size_t cap);
+// Sends what is queued and reads what there is into buf, waiting patience milliseconds at
+// most unless it is -1 (see devread).
+long keyread(console &c, char *buf, size_t cap, int patience = -1);
 
 // Our own line editor (editor.cpp), where libedit cannot be had. Starts it; false if it cannot be.
 bool keyopen(console &c);

@@ -5,9 +5,9 @@
 
 #include "console/inner.h"
 
-long keyread(console &c, char *buf, size_t cap) {
+long keyread(console &c, char *buf, size_t cap, int patience) {
   flush(c);
-  return devread(c.dev, buf, cap);
+  return devread(c.dev, buf, cap, patience);
 }
 
 bool add(text &t, const char *s, size_t n) {

@@ -31,9 +31,14 @@ size_t safeform(const char *s, size_t n, char *out, size_t *shown) {
   return 0;
 }
 
-size_t shownas(const char *s, size_t n, char *out, size_t cap) {
+void showsafe(console &c, const char *s, size_t n, void (*put)(console &, const char *, size_t)) {
+  char out[1024];
   size_t k = 0;
-  for (size_t i = 0; i < n && k + 8 <= cap;) {
+  for (size_t i = 0; i < n;) {
+    if (k + 8 > sizeof out) {
+      put(c, out, k);
+      k = 0;
+    }
     size_t m, took = safeform(s + i, n - i, out + k, &m);
     if (took > 0) {
       k += m;
@@ -44,5 +49,5 @@ size_t shownas(const char *s, size_t n, char *out, size_t cap) {
     int len = utf8len(reinterpret_cast<const unsigned char *>(s + i), n - i);
     for (int j = 0; j < (len > 0 ? len : 1); ++j) out[k++] = s[i++];
   }
-  return k;
+  if (k > 0) put(c, out, k);
 }

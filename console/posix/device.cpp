@@ -26,7 +26,7 @@ static struct handlers {
   const handover *volatile say;
   volatile sig_atomic_t tookmodes;
   termios theirs, held;
-  volatile sig_atomic_t stopped, resumed, resized;
+  volatile sig_atomic_t stopped, resumed, resized, flushed;
   volatile sig_atomic_t stuck;
 } sig;
 
@@ -172,7 +172,7 @@ static long readsome(int fd, char *buf, size_t cap) {
   return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? devwoken : -1;
 }
 
-long devread(device &d, char *buf, size_t cap) {
+long devread(device &d, char *buf, size_t cap, int patience) {
   if (!d.holding) {
     // Off a terminal: no signal of ours to wait for, only a descriptor that would block.
     long k = readsome(d.in, buf, cap);
@@ -194,17 +194,20 @@ long devread(device &d, char *buf, size_t cap) {
     return k;
   }
   pollfd p = {d.in, POLLIN, 0};
-  if (ppoll(&p, 1, nullptr, &d.before) < 0) {  // the held signals come through only here
+  timespec wait = {patience / 1000, patience % 1000 * 1000000L};
+  int ready = ppoll(&p, 1, patience < 0 ? nullptr : &wait, &d.before);  // the held signals come through only here
+  if (ready < 0) {
     if (errno != EINTR) return -1;
     d.foreground = foreground();
     return devwoken;
   }
+  if (ready == 0) return devlull;
   return readsome(d.in, buf, cap);
 }
 
 // Taken and cleared in one step, so that a signal between the two is not lost.
 bool devheard(device &, devnews what) {
-  volatile sig_atomic_t &flag = what == devnews::resized ? sig.resized : sig.resumed;
+  volatile sig_atomic_t &flag = what == devnews::resized ? sig.resized : what == devnews::resumed ? sig.resumed : sig.flushed;
   return __atomic_exchange_n(&flag, 0, __ATOMIC_SEQ_CST) != 0;
 }
 
@@ -261,6 +264,7 @@ static void onresume(int k) {
     if (sig.tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &sig.held);
     for (const char *seq : say->retake) sigsay(seq);
     sig.resumed = k != 0;
+    sig.flushed = 1;
   }
   errno = err;
 }

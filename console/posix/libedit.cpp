@@ -35,10 +35,11 @@ struct calls {
 // characters are the input's. What the editor is handed next is ours too: the characters
 // of a key it knows, in order (hand), the run of text our own command puts in the line at
 // once (run), and a line break that hands on a full line (full, and handedon once the
-// editor took it). Made when a person types at a terminal, and only then.
+// editor took it). back: how far the line shown stands back in the history. Made when a
+// person types at a terminal, and only then.
 struct lineeditor {
   console *c;
-  calls ed;
+  calls call;
   void *lib;
   EditLine *el;
   HistoryW *lines;
@@ -48,6 +49,7 @@ struct lineeditor {
   size_t handat, handlen;
   wchar_t run[lineinputs * maxln + 1];
   bool full, handedon;
+  size_t back;
 };
 
 // libedit calls us back with its EditLine alone, and the client data that would lead from
@@ -59,13 +61,14 @@ static char *drawnprompt(EditLine *) { return editing->prompt; }
 
 // A byte that is no part of a UTF-8 character rides through the editor as a lone low
 // surrogate, which no typed character can be, and leaves it as the byte it was: the same
-// carrier as Python's, drawn by the editor as its number.
+// carrier as Python's, drawn by the editor as its number. So does NUL, which the editor's
+// line cannot hold, so that the line ends its text there as a piped one does.
 static const wchar_t carrier = 0xdc00;
-static bool carried(wchar_t c) { return c >= carrier + 0x80 && c <= carrier + 0xff; }
+static bool carried(wchar_t c) { return c == carrier || (c >= carrier + 0x80 && c <= carrier + 0xff); }
 
 // The editor's character for a key of the typed text: the character, or the carried byte.
 static wchar_t widechar(const unsigned char *p, const key &k) {
-  if (k.kind == keykind::byte) return carrier | p[0];
+  if (k.kind == keykind::byte || p[0] == 0) return carrier | p[0];
   return static_cast<wchar_t>(utf8point(p, static_cast<int>(k.len)));
 }
 
@@ -77,11 +80,11 @@ static size_t bytesof(wchar_t c) {
 
 // Makes room for the next read: what is begun and not yet a character moves to the start.
 static void compact() {
-  typedinput &src = editing->c->input;
-  size_t n = src.len - src.at;
-  std::memmove(src.buf, src.buf + src.at, n);
-  src.at = 0;
-  src.len = n;
+  typedinput &typed = editing->c->input;
+  size_t n = typed.len - typed.at;
+  std::memmove(typed.buf, typed.buf + typed.at, n);
+  typed.at = 0;
+  typed.len = n;
 }
 
 // The columns a character takes as the editor draws it: a control as ^X, a character
@@ -104,9 +107,9 @@ static size_t shown(const char *p) {
 
 // The columns the prompt and the line take, as drawn.
 static size_t linecols(EditLine *e) {
-  lineeditor &le = *editing;
-  size_t cols = shown(le.prompt);
-  const LineInfoW *li = le.ed.wline(e);
+  lineeditor &ed = *editing;
+  size_t cols = shown(ed.prompt);
+  const LineInfoW *li = ed.call.wline(e);
   for (const wchar_t *w = li->buffer; w < li->lastchar; ++w) cols += static_cast<size_t>(cells(*w));
   return cols;
 }
@@ -119,24 +122,24 @@ static size_t linecols(EditLine *e) {
 // Whether libedit knows of room for the line: at once where every character takes at most
 // two columns, counted out where it is close.
 static bool roomy(EditLine *e) {
-  lineeditor &le = *editing;
+  lineeditor &ed = *editing;
   int cols = 0, rows = 0;
-  if (le.ed.get(e, EL_GETTC, "co", &cols) != 0 || le.ed.get(e, EL_GETTC, "li", &rows) != 0 || cols <= 0) return true;
-  const LineInfoW *li = le.ed.wline(e);
-  size_t most = shown(le.prompt) + 2 * static_cast<size_t>(li->lastchar - li->buffer);
+  if (ed.call.get(e, EL_GETTC, "co", &cols) != 0 || ed.call.get(e, EL_GETTC, "li", &rows) != 0 || cols <= 0) return true;
+  const LineInfoW *li = ed.call.wline(e);
+  size_t most = shown(ed.prompt) + 2 * static_cast<size_t>(li->lastchar - li->buffer);
   auto fits = [&](size_t n) { return n / static_cast<size_t>(cols) + 2 <= static_cast<size_t>(rows); };
   return fits(most) || fits(linecols(e));
 }
 
 // Told of half as many rows again as the line takes, so that the count is seldom made.
 static void makeroom(EditLine *e) {
-  lineeditor &le = *editing;
+  lineeditor &ed = *editing;
   int cols = 0;
-  if (roomy(e) || le.ed.get(e, EL_GETTC, "co", &cols) != 0 || cols <= 0) return;
+  if (roomy(e) || ed.call.get(e, EL_GETTC, "co", &cols) != 0 || cols <= 0) return;
   size_t need = linecols(e) / static_cast<size_t>(cols) + 2;
   char rows[24];
   std::snprintf(rows, sizeof rows, "%zu", need + need / 2);
-  le.ed.set(e, EL_SETTC, "li", rows, nullptr);
+  ed.call.set(e, EL_SETTC, "li", rows, nullptr);
 }
 
 // After a resize the window is drawn again from our record at its new size, and the
@@ -145,15 +148,15 @@ static void makeroom(EditLine *e) {
 // resumption it redraws from where it takes the cursor to be, the start of a blank row;
 // the prompt may already stand there, drawn after the shell's last line.
 static void redraw(EditLine *e, bool resized) {
-  lineeditor &le = *editing;
+  lineeditor &ed = *editing;
   if (resized) {
-    repaint(*le.c, linecols(e));
-    le.ed.resize(e);
+    repaint(*ed.c, linecols(e));
+    ed.call.resize(e);
     makeroom(e);
   } else {
-    rowfresh(*le.c);
+    rowfresh(*ed.c);
   }
-  le.ed.set(e, EL_REFRESH);
+  ed.call.set(e, EL_REFRESH);
 }
 
 // libedit's own name for what each key the editors know does, in edit's order.
@@ -171,122 +174,151 @@ static_assert(std::size(commands) == static_cast<size_t>(edit::capital) + 1);
 // even so.
 static const char *const off[] = {"^R", "^V", "^X"};
 
-// Control keys that never reach the editor: the three above, and NUL, which is Ctrl-Space
-// and a quoted insert too.
-static bool dropped(unsigned char c) { return c == 0 || c == 18 || c == 22 || c == 24; }
+// Control keys that never reach the editor: the three above.
+static bool dropped(unsigned char c) { return c == 18 || c == 22 || c == 24; }
 
 // Our command, bound to a sequence no key sends: puts the run of text in the line at the
 // cursor, as typing it would, in one step, with room for it in the window libedit knows of.
 static const char *const insertkey = nokey;
 static unsigned char inserted(EditLine *e, int) {
-  lineeditor &le = *editing;
-  le.ed.insert(e, le.run);
+  lineeditor &ed = *editing;
+  ed.call.insert(e, ed.run);
   if (!roomy(e)) redraw(e, true);
   return CC_REFRESH;
 }
 
 // Hands the editor these characters next.
 static void handkeys(const char *s, size_t n) {
-  lineeditor &le = *editing;
-  if (n > sizeof le.hand / sizeof *le.hand) n = sizeof le.hand / sizeof *le.hand;  // every key known is shorter
-  le.handat = 0;
-  le.handlen = n;
-  for (size_t i = 0; i < n; ++i) le.hand[i] = static_cast<unsigned char>(s[i]);
+  lineeditor &ed = *editing;
+  if (n > sizeof ed.hand / sizeof *ed.hand) n = sizeof ed.hand / sizeof *ed.hand;  // every key known is shorter
+  ed.handat = 0;
+  ed.handlen = n;
+  for (size_t i = 0; i < n; ++i) ed.hand[i] = static_cast<unsigned char>(s[i]);
 }
 
 // The inputs the editor's line takes so far.
 static cutcount linecount(EditLine *e) {
-  lineeditor &le = *editing;
+  lineeditor &ed = *editing;
   cutcount c;
-  const LineInfoW *li = le.ed.wline(e);
+  const LineInfoW *li = ed.call.wline(e);
   for (const wchar_t *w = li->buffer; w < li->lastchar; ++w) counted(c, bytesof(*w));
   return c;
 }
 
-// Whether a key of the typed text goes into a run: a character or a byte, but for the
-// control keys (pasted, only the line breaks, and NUL, which would end the run's text).
+// Whether a key of the typed text goes into a run: a character or a byte, and NUL, which
+// is text in the line as it is on a pipe; but not the control keys (pasted, only the line
+// breaks).
 static bool runs(const key &k, const unsigned char *p) {
   if (k.kind == keykind::byte) return true;
   if (k.kind != keykind::text) return false;
-  if (k.len > 1 || (p[0] >= 0x20 && p[0] != 0x7f)) return true;
-  return k.pasted && p[0] != '\r' && p[0] != '\n' && p[0] != 0;
+  if (k.len > 1 || (p[0] >= 0x20 && p[0] != 0x7f) || p[0] == 0) return true;
+  return k.pasted && p[0] != '\r' && p[0] != '\n';
 }
 
 // Takes the run of text that stands next in what was read, up to the key after it, and
 // hands the editor our command to put it in the line. Once the line is full its break is
 // handed over instead, and the text waits for the next line.
 static void takerun(EditLine *e) {
-  lineeditor &le = *editing;
-  typedinput &src = editing->c->input;
+  lineeditor &ed = *editing;
+  typedinput &typed = editing->c->input;
   cutcount c = linecount(e);
   size_t n = 0;
-  while (n + 1 < sizeof le.run / sizeof *le.run) {
-    auto p = reinterpret_cast<const unsigned char *>(src.buf + src.at);
-    keyscan after = src.keys;
-    key k = nextkey(after, p, src.len - src.at);
+  while (n + 1 < sizeof ed.run / sizeof *ed.run) {
+    auto p = reinterpret_cast<const unsigned char *>(typed.buf + typed.at);
+    keyscan after = typed.keys;
+    key k = nextkey(after, p, typed.len - typed.at);
     if (!runs(k, p)) break;
     if (c.inputs >= lineinputs && c.bytes + k.len > static_cast<size_t>(maxln)) {
-      le.full = true;
+      ed.full = true;
       break;
     }
     counted(c, k.len);
-    le.run[n++] = widechar(p, k);
-    src.keys = after;
-    src.at += k.len;
+    ed.run[n++] = widechar(p, k);
+    typed.keys = after;
+    typed.at += k.len;
   }
-  le.run[n] = 0;
+  ed.run[n] = 0;
   if (n > 0) handkeys(insertkey, std::strlen(insertkey));
 }
 
+// Down at the line being typed would put in its place the line libedit kept when Up last
+// left one (or an empty one): it does nothing there, as in readline, and the line typed
+// stays the newest. So the steps are counted: Up goes back while the history goes further,
+// Down comes on. Answers whether the editor is to have the key that does this.
+static bool walks(edit does) {
+  lineeditor &ed = *editing;
+  if (does == edit::nexthistory) {
+    if (ed.back == 0) return false;
+    --ed.back;
+  } else if (does == edit::prevhistory) {
+    HistEventW ev;
+    if (ed.call.hist(ed.lines, &ev, H_GETSIZE) == 0 && ed.back < static_cast<size_t>(ev.num)) ++ed.back;
+  }
+  return true;
+}
+
+// Hands the editor a key of these bytes, if it is one the editors know and it does something.
+static void known(const unsigned char *p, size_t len) {
+  for (const editkey &k : editkeys) {
+    if (std::strlen(k.seq) == len && std::memcmp(k.seq, p, len) == 0 && walks(k.does)) handkeys(k.seq, len);
+  }
+}
+
 // What the next key read makes for the editor: characters handed over, or nothing when it
-// is thrown away; false when it is not all read yet.
-static bool takekey(EditLine *e) {
-  typedinput &src = editing->c->input;
-  auto p = reinterpret_cast<const unsigned char *>(src.buf + src.at);
-  keyscan after = src.keys;
-  key k = nextkey(after, p, src.len - src.at);
-  if (k.kind == keykind::more) return false;
-  if (runs(k, p)) return takerun(e), true;
-  src.keys = after;
-  src.at += k.len;
+// is thrown away. Answers its kind: more or pause when it is not all read yet, and quiet
+// once nothing came after it for a moment.
+static keykind takekey(EditLine *e, bool quiet) {
+  typedinput &typed = editing->c->input;
+  auto p = reinterpret_cast<const unsigned char *>(typed.buf + typed.at);
+  keyscan after = typed.keys;
+  key k = nextkey(after, p, typed.len - typed.at, quiet);
+  if (k.kind == keykind::more || k.kind == keykind::pause) return k.kind;
+  if (runs(k, p)) return takerun(e), k.kind;
+  typed.keys = after;
+  typed.at += k.len;
   if (k.kind == keykind::text && k.pasted) {
-    if (p[0] != 0) handkeys("\r", 1);  // a line break in a paste ends the line, as Enter does
+    handkeys("\r", 1);  // a line break in a paste ends the line, as Enter does
+  } else if (k.kind == keykind::text && (p[0] == 16 || p[0] == 14)) {
+    known(p, 1);  // Ctrl-P and Ctrl-N, Up and Down
   } else if (k.kind == keykind::text) {
     if (!dropped(p[0])) handkeys(reinterpret_cast<const char *>(p), 1);
   } else if (k.kind == keykind::alt || k.kind == keykind::seq) {
-    for (const editkey &known : editkeys) {
-      if (std::strlen(known.seq) == k.len && std::memcmp(known.seq, p, k.len) == 0) handkeys(known.seq, k.len);
-    }
+    known(p, k.len);
   }
-  return true;
+  return k.kind;
 }
 
 // The editor's characters, read by us so that a resize or a resumption redraws instead of
 // ending the line, a descriptor that would block is waited on, and no byte is lost. What
 // one read brings is kept, so that keys typed ahead cost no read of their own.
 static int readchar(EditLine *e, wchar_t *wc) {
-  lineeditor &le = *editing;
-  typedinput &src = editing->c->input;
+  lineeditor &ed = *editing;
+  typedinput &typed = editing->c->input;
+  bool quiet = false;
   for (;;) {
-    if (le.handat < le.handlen) {
-      *wc = le.hand[le.handat++];
+    if (ed.handat < ed.handlen) {
+      *wc = ed.hand[ed.handat++];
       return 1;
     }
-    if (le.full) {
-      le.full = false;
-      le.handedon = true;
+    if (ed.full) {
+      ed.full = false;
+      ed.handedon = true;
       *wc = '\n';
       return 1;
     }
-    if (devheard(le.c->dev, devnews::resized) || !roomy(e)) redraw(e, true);
-    if (devheard(le.c->dev, devnews::resumed)) redraw(e, false);
-    if (src.at < src.len && takekey(e)) continue;
+    if (devheard(ed.c->dev, devnews::resized) || !roomy(e)) redraw(e, true);
+    if (devheard(ed.c->dev, devnews::resumed)) redraw(e, false);
+    keykind got = typed.at < typed.len ? takekey(e, quiet) : keykind::more;
+    if (got != keykind::more && got != keykind::pause) continue;
     compact();
-    long k = keyread(*le.c, src.buf + src.len, sizeof src.buf - src.len);
-    if (k == devwoken) continue;
+    if (devheard(ed.c->dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
+    long k = keyread(*ed.c, typed.buf + typed.len, sizeof typed.buf - typed.len, got == keykind::pause ? keypause : -1);
+    if (k == devlull) quiet = true;
+    if (k == devwoken || k == devlull) continue;
     if (k == 0) return 0;
     if (k < 0) return -1;
-    src.len += static_cast<size_t>(k);
+    quiet = false;
+    typed.len += static_cast<size_t>(k);
   }
 }
 
@@ -297,70 +329,70 @@ static bool find(void *from, F &f, const char *name) {
 }
 
 static bool load() {
-  lineeditor &le = *editing;
-  void *lib = le.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
-  return lib && find(lib, le.ed.init, "el_init_fd") && find(lib, le.ed.wline, "el_wline") && find(lib, le.ed.insert, "el_winsertstr") && find(lib, le.ed.end, "el_end") && find(lib, le.ed.set, "el_set") && find(lib, le.ed.get, "el_get") &&
-         find(lib, le.ed.wset, "el_wset") && find(lib, le.ed.gets, "el_wgets") && find(lib, le.ed.resize, "el_resize") &&
-         find(lib, le.ed.hinit, "history_winit") && find(lib, le.ed.hend, "history_wend") && find(lib, le.ed.hist, "history_w");
+  lineeditor &ed = *editing;
+  void *lib = ed.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+  return lib && find(lib, ed.call.init, "el_init_fd") && find(lib, ed.call.wline, "el_wline") && find(lib, ed.call.insert, "el_winsertstr") && find(lib, ed.call.end, "el_end") && find(lib, ed.call.set, "el_set") && find(lib, ed.call.get, "el_get") &&
+         find(lib, ed.call.wset, "el_wset") && find(lib, ed.call.gets, "el_wgets") && find(lib, ed.call.resize, "el_resize") &&
+         find(lib, ed.call.hinit, "history_winit") && find(lib, ed.call.hend, "history_wend") && find(lib, ed.call.hist, "history_w");
 }
 
 // What a half-made start took is given back, so that the plain reader goes on clean.
 static bool unload() {
-  lineeditor &le = *editing;
-  if (le.el) le.ed.end(le.el);
-  if (le.lines) le.ed.hend(le.lines);
-  if (le.out) std::fclose(le.out);
-  if (le.lib) dlclose(le.lib);
+  lineeditor &ed = *editing;
+  if (ed.el) ed.call.end(ed.el);
+  if (ed.lines) ed.call.hend(ed.lines);
+  if (ed.out) std::fclose(ed.out);
+  if (ed.lib) dlclose(ed.lib);
   std::free(editing);
   editing = nullptr;
   return false;
 }
 
 static void setup() {
-  lineeditor &le = *editing;
-  typedinput &src = editing->c->input;
-  EditLine *el = le.el;
+  lineeditor &ed = *editing;
+  typedinput &typed = editing->c->input;
+  EditLine *el = ed.el;
   HistEventW ev;
-  le.ed.hist(le.lines, &ev, H_SETSIZE, 1000);
-  le.ed.set(el, EL_EDITOR, "emacs");
-  le.ed.set(el, EL_SIGNAL, 0);  // the handlers are ours
-  le.ed.set(el, EL_PROMPT_ESC, drawnprompt, '\1');
-  le.ed.wset(el, EL_HIST, le.ed.hist, le.lines);
-  le.ed.set(el, EL_GETCFN, readchar);
+  ed.call.hist(ed.lines, &ev, H_SETSIZE, 1000);
+  ed.call.set(el, EL_EDITOR, "emacs");
+  ed.call.set(el, EL_SIGNAL, 0);  // the handlers are ours
+  ed.call.set(el, EL_PROMPT_ESC, drawnprompt, '\1');
+  ed.call.wset(el, EL_HIST, ed.call.hist, ed.lines);
+  ed.call.set(el, EL_GETCFN, readchar);
   // Between lines the terminal stays as we keep it: nothing typed shows until it is read,
   // and keys typed ahead wait as they are, so a Ctrl-D is still a Ctrl-D at the prompt
   // (the terminal's own line editing would turn it into an empty read, and then a NUL).
   // A CR stays a CR, while a line is edited and between lines: a pasted CR LF is one line's
   // end, not two.
-  le.ed.set(el, EL_SETTY, "-x", "-echo", "-icanon", "-icrnl", "-inlcr", "-igncr", nullptr);
-  le.ed.set(el, EL_SETTY, "-d", "-icrnl", "-inlcr", "-igncr", nullptr);
-  for (const editkey &k : editkeys) le.ed.set(el, EL_BIND, k.seq, commands[static_cast<size_t>(k.does)], nullptr);
-  for (const char *k : strayaltkeys) le.ed.set(el, EL_BIND, k, "ed-ignore", nullptr);
-  for (const char *k : off) le.ed.set(el, EL_BIND, k, "ed-ignore", nullptr);
-  le.ed.set(el, EL_ADDFN, "palaver-insert", "puts typed text in the line", inserted);
-  le.ed.set(el, EL_BIND, insertkey, "palaver-insert", nullptr);
-  src.keys = {};
-  le.handat = le.handlen = 0;
-  le.full = le.handedon = false;
+  ed.call.set(el, EL_SETTY, "-x", "-echo", "-icanon", "-icrnl", "-inlcr", "-igncr", nullptr);
+  ed.call.set(el, EL_SETTY, "-d", "-icrnl", "-inlcr", "-igncr", nullptr);
+  for (const editkey &k : editkeys) ed.call.set(el, EL_BIND, k.seq, commands[static_cast<size_t>(k.does)], nullptr);
+  for (const char *k : strayaltkeys) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
+  for (const char *k : off) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
+  ed.call.set(el, EL_ADDFN, "palaver-insert", "puts typed text in the line", inserted);
+  ed.call.set(el, EL_BIND, insertkey, "palaver-insert", nullptr);
+  typed.keys = {};
+  ed.handat = ed.handlen = 0;
+  ed.full = ed.handedon = false;
 }
 
 // libedit tells a terminal type it cannot find in its own words, and before the screen's
 // first clear has gone out: caught here and told once in ours, held with the other
 // start-up warnings. Later complaints of its own go to standard error.
 static EditLine *begin() {
-  lineeditor &le = *editing;
+  lineeditor &ed = *editing;
   char *said = nullptr;
   size_t n = 0;
   FILE *caught = open_memstream(&said, &n);
-  EditLine *e = le.ed.init("palaver", stdin, le.out, caught ? caught : stderr, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
-  if (e && caught) le.ed.set(e, EL_SETFP, 2, stderr);
+  EditLine *e = ed.call.init("palaver", stdin, ed.out, caught ? caught : stderr, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+  if (e && caught) ed.call.set(e, EL_SETFP, 2, stderr);
   if (caught) std::fclose(caught);
   std::free(said);  // what it said is not ours to repeat
   if (n > 0) {
     char what[160];
     const char *term = std::getenv("TERM");
     std::snprintf(what, sizeof what, "look up terminal type %s", term ? term : "");
-    tell(*le.c, what, "not in the terminal database", "; lines are edited as on a dumb terminal");
+    tell(*ed.c, what, "not in the terminal database", "; lines are edited as on a dumb terminal");
   }
   return e;
 }
@@ -382,16 +414,16 @@ bool devlineopen(console &c) {
   if (editing) return true;
   editing = static_cast<lineeditor *>(std::calloc(1, sizeof(lineeditor)));
   if (!editing) return false;
-  lineeditor &le = *editing;
-  le.c = &c;
+  lineeditor &ed = *editing;
+  ed.c = &c;
   if (!load()) return unload();
   pickcharset();
-  le.out = drawing(c);
-  if (!le.out) return unload();
-  le.lines = le.ed.hinit();
-  if (!le.lines) return unload();
-  le.el = begin();
-  if (!le.el) return unload();
+  ed.out = drawing(c);
+  if (!ed.out) return unload();
+  ed.lines = ed.call.hinit();
+  if (!ed.lines) return unload();
+  ed.el = begin();
+  if (!ed.el) return unload();
   setup();
   return true;
 }
@@ -399,8 +431,8 @@ bool devlineopen(console &c) {
 // The line as the bytes that were typed: characters in UTF-8, carried bytes as themselves.
 // False, with errno set, when there is no room for them.
 static bool encode(const wchar_t *w, int count) {
-  typedinput &src = editing->c->input;
-  src.line.len = 0;
+  typedinput &typed = editing->c->input;
+  typed.line.len = 0;
   for (int i = 0; i < count; ++i) {
     char bytes[4];
     size_t k = 1;
@@ -408,7 +440,7 @@ static bool encode(const wchar_t *w, int count) {
       bytes[0] = static_cast<char>(w[i] & 0xff);
     else
       k = static_cast<size_t>(utf8put(static_cast<char32_t>(w[i]), bytes));
-    if (!add(src.line, bytes, k)) return false;
+    if (!add(typed.line, bytes, k)) return false;
   }
   return true;
 }
@@ -416,9 +448,9 @@ static bool encode(const wchar_t *w, int count) {
 // Whether the prompt and the line end exactly at the window's edge. The editor has then
 // already gone on to the next row, and its newline at Enter goes one row too far.
 static bool fillsrow(size_t promptcols, const wchar_t *w, int count) {
-  lineeditor &le = *editing;
+  lineeditor &ed = *editing;
   int cols = 0;
-  if (le.ed.get(le.el, EL_GETTC, "co", &cols) != 0 || cols <= 0) return false;
+  if (ed.call.get(ed.el, EL_GETTC, "co", &cols) != 0 || cols <= 0) return false;
   int col = static_cast<int>(promptcols % static_cast<size_t>(cols));
   for (int i = 0; i < count && w[i] != L'\n'; ++i) {
     int cw = cells(w[i]);
@@ -428,29 +460,30 @@ static bool fillsrow(size_t promptcols, const wchar_t *w, int count) {
 }
 
 piece devline(console &c, const promptpart *prompt, size_t parts) {
-  lineeditor &le = *editing;
-  typedinput &src = c.input;
-  EditLine *el = le.el;
-  promptform(c, prompt, parts, le.prompt, sizeof le.prompt, '\1');
+  lineeditor &ed = *editing;
+  typedinput &typed = c.input;
+  EditLine *el = ed.el;
+  promptform(c, prompt, parts, ed.prompt, sizeof ed.prompt, '\1');
   devhold(c.dev, true);
   if (devheard(c.dev, devnews::resumed)) reshow(c);  // stopped during the answer: its row first, then the rest of it
   if (devheard(c.dev, devnews::resized)) (void)repaint(c, 0);  // a resize during the answer: the window at its new size first
-  le.handedon = false;
+  ed.handedon = false;
+  ed.back = 0;
   int count = 0;
-  const wchar_t *line = le.ed.gets(el, &count);
+  const wchar_t *line = ed.call.gets(el, &count);
   int err = errno;
   devhold(c.dev, false);
   errno = err;
   if (!line || count <= 0) return {nullptr, count < 0 ? -1 : 0, true};
   // A line handed on because it was full goes on in the next: its break is none of the
   // person's, and the piece is no line for the history.
-  bool handedon = le.handedon;
+  bool handedon = ed.handedon;
   if (count > 1 && !handedon) {
     HistEventW ev;
-    le.ed.hist(le.lines, &ev, H_ENTER, line);
+    ed.call.hist(ed.lines, &ev, H_ENTER, line);
   }
-  if (fillsrow(shown(le.prompt), line, count)) rowup(c);
+  if (fillsrow(shown(ed.prompt), line, count)) rowup(c);
   if (!encode(line, handedon ? count - 1 : count)) return {nullptr, -1, true};  // no room: told as a failed read
-  recordline(c, prompt, parts, src.line.at, handedon ? src.line.len : src.line.len - 1);
-  return {src.line.at, static_cast<long>(src.line.len), true, handedon};
+  recordline(c, prompt, parts, typed.line.at, handedon ? typed.line.len : typed.line.len - 1);
+  return {typed.line.at, static_cast<long>(typed.line.len), true, handedon};
 }

@@ -327,7 +327,7 @@ static long readfile(device &d, char *buf, size_t cap) {
   return -1;
 }
 
-long devread(device &d, char *buf, size_t cap) { return d.typed ? typed(d, buf, cap) : readfile(d, buf, cap); }
+long devread(device &d, char *buf, size_t cap, int) { return d.typed ? typed(d, buf, cap) : readfile(d, buf, cap); }
 
 // No signal reaches a Windows program to be held, and the console window is the console's
 // own to draw at a new size.

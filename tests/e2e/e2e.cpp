@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,13 +18,14 @@
 #include <filesystem>
 #include <random>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/common.h"
-#include "tests/pty.h"
+#include "tests/run.h"
 
 static const char ending[] = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const char *const farewells[] = {
@@ -32,96 +34,10 @@ static const char *const farewells[] = {
     "Don't be a stranger.",
 };
 
-// A run with standard error caught, after prep has set up the child's streams or limits.
-struct Outcome {
-  std::string out, err;
-  int status;
-};
-
-// The program on pipes, fed and read while it runs.
-class Running {
- public:
-  Running(void (*prep)(), std::vector<const char *> args, const Scratch &dir, const char *term = "xterm") {
-    int in[2], out[2], err[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    pid = fork();
-    if (pid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      prep();
-      runprogram(dir.path, term, args);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    feed = in[1];
-    from[0] = out[0];
-    from[1] = err[0];
-  }
-  ~Running() {
-    if (pid > 0) finish();
-  }
-
-  void type(const std::string &s) { (void)!write(feed, s.data(), s.size()); }
-
-  // Reads until standard output (0) or error (1) holds the mark; false on a timeout.
-  bool waitfor(int stream, const std::string &mark, int seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string &got = stream ? r.err : r.out;
-    while (got.find(mark) == std::string::npos) {
-      if (!pump(deadline)) return got.find(mark) != std::string::npos;
-    }
-    return true;
-  }
-
-  // Ends the input, reads both streams to their end and answers the whole run.
-  Outcome finish() {
-    if (feed >= 0) close(feed);
-    feed = -1;
-    while (pump(std::chrono::steady_clock::time_point::max())) {
-    }
-    if (pid > 0) waitpid(pid, &r.status, 0);
-    pid = -1;
-    return r;
-  }
-
-  pid_t pid = -1;
-
- private:
-  // One read from whichever stream has something; false once both have ended or the time is up.
-  bool pump(std::chrono::steady_clock::time_point deadline) {
-    pollfd p[2] = {{from[0], POLLIN, 0}, {from[1], POLLIN, 0}};
-    if (from[0] < 0 && from[1] < 0) return false;
-    auto left = deadline - std::chrono::steady_clock::now();
-    int ms = deadline == std::chrono::steady_clock::time_point::max()
-                 ? -1
-                 : static_cast<int>(std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
-    if (poll(p, 2, ms) <= 0) return false;
-    for (int i = 0; i < 2; ++i) {
-      if (!p[i].revents) continue;
-      char buf[4096];
-      ssize_t n = read(from[i], buf, sizeof buf);
-      if (n > 0) (i ? r.err : r.out).append(buf, static_cast<size_t>(n));
-      if (n <= 0) {
-        close(from[i]);
-        from[i] = -1;
-      }
-    }
-    return true;
-  }
-
-  int feed = -1, from[2] = {-1, -1};
-  Outcome r{"", "", -1};
-};
-
 static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
                        const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm",
                        int readdelayms = 0) {
-  Running run(prep, args, dir, term);
+  Running run(args, dir, {}, prep, term);
   if (delayms) usleep(static_cast<useconds_t>(delayms) * 1000);
   run.type(input);
   if (readdelayms) usleep(static_cast<useconds_t>(readdelayms) * 1000);  // the reader comes late
@@ -219,8 +135,7 @@ TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
 TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
   // libfaketime stops the wall clock and the steady one alike: two general prompts in a row
   // must not wait for a second that never comes (were it endless, the run would time out).
-  static const char lib[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  if (!fs::exists(lib)) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
+  static const char lib[] = PALAVER_FAKETIME;  // the build will not configure without it
   Outcome r = hostile("so what\nso what\nx\n", [] {
     setenv("LD_PRELOAD", lib, 1);
     setenv("FAKETIME", "2020-01-01 00:00:00", 1);
@@ -261,10 +176,10 @@ TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
 
 TEST(Pipes, ATranscriptLostToAFullDiskStaysLostWhenSpaceReturns) {
   Scratch dir;
-  Running run([] {
+  Running run({"/t"}, dir, {}, [] {
     rlimit small = {1024, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &small);
-  }, {"/t"}, dir);
+  });
   for (int i = 0; i < 40; ++i) run.type("hello\n");
   ASSERT_TRUE(run.waitfor(1, "goes on without it\n"));
   rlimit large = {RLIM_INFINITY, RLIM_INFINITY};
@@ -279,7 +194,7 @@ TEST(Pipes, ATranscriptLostToAFullDiskStaysLostWhenSpaceReturns) {
 
 TEST(Pipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {
   Scratch dir;
-  Running first([] {}, {"/t"}, dir);
+  Running first({"/t"}, dir);
   first.type("hello\n");
   ASSERT_TRUE(first.waitfor(0, "Hello.\r\n\r\nYOU:  "));
   Outcome second = hostile("hello\ni am B\nx\n", [] {}, {"/t"}, dir);
@@ -561,7 +476,7 @@ TEST(Screen, EveryWayOutLeavesTheModesAsFound) {
 TEST(Screen, ALineCanBeEditedAndRecalled) {
   Terminal t({"/t"});
   ASSERT_TRUE(t.prompt());
-  t.type("helo\033[Dl\r");  // Left, then the missing letter
+  t.type("helo\004\033[Dl\r");  // Ctrl-D, which in a line that is not empty ends nothing; Left, the missing letter
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(11), "YOU:  hello");
   EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
@@ -574,6 +489,8 @@ TEST(Screen, ALineCanBeEditedAndRecalled) {
   EXPECT_EQ(t.row(0), "YOU:  help") << "Ctrl-L clears and redraws the prompt and the line";
   for (int c = 0; c < 5; ++c) EXPECT_EQ(fg(t.cell(0, c)), yellow) << c;
   EXPECT_EQ(fg(t.cell(0, 6)), green);
+  t.type("\001");  // Ctrl-A: the prompt's colour sequences take no room in the editor's count
+  EXPECT_TRUE(t.until([&] { return t.cursor().row == 0 && t.cursor().col == 6; })) << t.cursor().col;
   t.type("\r");
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(2), "COMPUTER:  To terminate our conversation, enter X.");
@@ -631,6 +548,15 @@ TEST(Screen, ASuspensionGivesTheTerminalBackAndTheResumptionTakesItAgain) {
   t.type("lo\r");
   ASSERT_TRUE(t.prompt());
   EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
+  // Our colours are taken again with the terminal: what is typed after the stop, and the
+  // answer to it, are green on black as before.
+  for (int c : {9, 10}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(fg(t.cell(11, c)), green);
+    EXPECT_EQ(bg(t.cell(11, c)), black);
+  }
+  EXPECT_EQ(fg(t.cell(13, 0)), green);
+  EXPECT_EQ(bg(t.cell(13, 0)), black);
   t.type("x\r");
   EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
   EXPECT_TRUE(t.asfound());
@@ -680,7 +606,7 @@ TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {
   } cases[] = {
       {"trans.txt a link", "xterm-256color", {"/t"},
        [](const fs::path &d) { fs::create_symlink("elsewhere", d / "trans.txt"); },
-       "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it"},
+       "palaver: cannot write trans.txt: a symbolic link; the conversation goes on without it"},
       {"an unknown terminal type", "palaver-unknown", {"/t"}, nullptr,
        "palaver: cannot look up terminal type palaver-unknown: not in the terminal database; lines are edited as on a "
        "dumb terminal"},
@@ -733,18 +659,25 @@ TEST(Screen, EveryTypedByteReachesTheLineInEveryLocale) {
       {"C.UTF-8", {"LANG=C.UTF-8"}},
       {"a locale that is not there", {"LANG=xx_YY.UTF-8"}},
   };
+  NoLibedit none;
   for (const auto &l : locales) {
-    SCOPED_TRACE(l.name);
-    Terminal t({"/t"}, "xterm-256color", l.env);
+    for (bool own : {false, true}) {
+    SCOPED_TRACE(std::string(l.name) + (own ? ", our own editor" : ", libedit"));
+    Env env = l.env;
+    if (own) env.push_back(none.env());
+    Terminal t({"/t"}, "xterm-256color", env);
     ASSERT_TRUE(t.prompt());
-    t.type(words + "\r");
+    t.type(words);
+    EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:  " + words; })) << "UTF-8 text is shown as it is typed: " << t.row(11);
+    t.type("\r");
     ASSERT_TRUE(t.prompt());
-    EXPECT_EQ(t.row(11), "YOU:  " + words) << "UTF-8 text is shown as typed";
+    EXPECT_EQ(t.row(11), "YOU:  " + words) << "and stays so";
     t.type(latin + "\r");
     ASSERT_TRUE(t.prompt());
     t.type("x\r");
     EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
     EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{words, latin}));
+    }
   }
 }
 
@@ -883,6 +816,26 @@ static const struct keyrow {
     {"Ctrl-X and a letter", "ab\030xcd", "abxcd", "ab\030xcd"},
     {"Ctrl-R", "ab\022cd", "abcd", "ab\022cd"},
     {"Ctrl-V", "ab\026\027cd", "cd", "cd"},
+    {"Ctrl-T swaps the two before the cursor", "abdc\024", "abcd", "abdc\024"},
+    {"Down at the newest line", "ab\033[Bcd", "abcd", "abcd"},
+    {"Ctrl-N at the newest line", "ab\016cd", "abcd", "ab\016cd"},
+    {"Ctrl-P and Ctrl-N", "ab\020\016cd", "abcd", "ab\020\016cd"},
+    {"rxvt's Shift-Insert", "ab\033[2$cd", "abcd", "abcd"},
+    {"rxvt's Shift-Delete", "ab\033[3$cd", "abcd", "abcd"},
+    {"rxvt's Shift-PgUp", "ab\033[5$cd", "abcd", "abcd"},
+    {"rxvt's Shift-PgDn", "ab\033[6$cd", "abcd", "abcd"},
+    {"rxvt's Shift-Home", "ab\033[7$cd", "abcd", "abcd"},
+    {"rxvt's Shift-End", "ab\033[8$cd", "abcd", "abcd"},
+    {"rxvt's ESC [ 13 $", "ab\033[13$cd", "abcd", "abcd"},
+    {"rxvt's Shift-F11", "ab\033[23$cd", "abcd", "abcd"},
+    {"rxvt's Ctrl-Insert", "ab\033[2^cd", "abcd", "abcd"},
+    {"rxvt's Ctrl-Shift-Insert", "ab\033[2@cd", "abcd", "abcd"},
+    {"rxvt's Ctrl-Shift-F11", "ab\033[23@cd", "abcd", "abcd"},
+    {"an X10 mouse report in UTF-8, mode 1005", "ab\033[M#\xc3\xa8!cd", "abcd", "abcd"},
+    {"an APC string", "ab\033_Gi=31;OK\033\\cd", "abcd", "abcd"},
+    {"a PM string", "ab\033^note\033\\cd", "abcd", "abcd"},
+    {"an SOS string", "ab\033Xsome text\033\\cd", "abcd", "abcd"},
+    {"Alt-_", "ab\033_cd", "abcd", "abcd"},
 };
 
 TEST(Screen, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
@@ -912,6 +865,108 @@ TEST(Screen, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
     std::vector<std::string> got = typed(t.dir.read("trans.txt"));
     for (size_t i = 0; i < std::size(keytable) && i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << keytable[i].name;
     EXPECT_EQ(got.size(), want.size());
+  }
+}
+
+// Waits until the program has shown what was typed before a key that a pause decides, and
+// then waits for a key with no time set, so that the key is decided; false if not in time.
+static bool waitsforakey(Terminal &t, const std::string &shown) {
+  if (!t.until([&] { return t.row(t.cursor().row).starts_with("YOU:  " + shown); })) return false;
+  for (int i = 0; i < 1000; ++i) {
+    std::istringstream in(t.doing().substr(std::strlen("in system call ")));
+    long call = -1;
+    std::string fds, nfds, timeout;
+    if (in >> call >> fds >> nfds >> timeout && call == SYS_ppoll && timeout == "0x0") return true;
+    t.pause(10);
+  }
+  return false;
+}
+
+TEST(Screen, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
+  // Each: what is typed, a pause, what is typed after it.
+  const struct {
+    const char *name, *before, *after, *want;
+  } cases[] = {
+      {"Alt-Shift-O", "ab\033O", "cd", "abcd"},
+      {"Alt-[", "ab\033[", "Acd", "abAcd"},
+      {"Alt-Shift-X", "ab\033Xcd", "ef", "abcdef"},
+  };
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    std::vector<std::string> want;
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      t.type(letme + c.before);
+      ASSERT_TRUE(waitsforakey(t, letme + "ab"));
+      t.type(std::string(c.after) + "\r");
+      ASSERT_TRUE(t.prompt());
+      want.push_back(letme + c.want);
+    }
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+  }
+}
+
+TEST(Screen, DownAtTheNewestLineKeepsTheLineTyped) {
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  // Up and back down, then more typed, and Down and Ctrl-N once at the newest line.
+  t.type("ab\033[A\033[B cd\033[B\016Z\r");
+  ASSERT_TRUE(t.prompt());
+  // Up past the oldest line, down again, more typed, and Down once more.
+  t.type("dr\033[A\033[A\033[A\033[A\033[B\033[B\033[Baft\033[BZ\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"hello", "ab cdZ", "draftZ"}));
+}
+
+TEST(Screen, AStopEndsAPasteItCutShort) {
+  const std::string in = "\033[200~";
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    // A line and a part of the next, and Ctrl-Z before the rest and the end marker come.
+    t.type(in + letme + "one\r" + letme + "ab");
+    ASSERT_TRUE(t.idle([&] { return t.cells().find("YOU:  " + letme + "ab") != std::string::npos; }));
+    t.type("\032");
+    ASSERT_TRUE(t.stopped());
+    t.fg();
+    ASSERT_TRUE(t.until([&] { return !(t.modes().c_lflag & ECHO); })) << "the modes were not taken back";
+    // Typed again: Backspace erases, Enter ends the line.
+    t.type("\177Z\r");
+    ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{letme + "one", letme + "aZ"}));
+  }
+}
+
+TEST(Screen, ANulEndsTheLinesTextTypedOrPasted) {
+  const std::string in = "\033[200~", out = "\033[201~", nul(1, '\0');
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    t.type(letme + "ab" + nul + "cd\r");
+    ASSERT_TRUE(t.prompt());
+    // Kept in the line while it is edited, shown as the editor shows a byte of its own.
+    EXPECT_EQ(t.row(11), "YOU:  " + letme + "ab" + (own ? "^@" : "\\U+DC00") + "cd");
+    t.type(in + letme + "ef" + nul + "gh\r" + out);
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{letme + "ab", letme + "ef"}));
   }
 }
 
@@ -1044,7 +1099,9 @@ TEST(Screen, ALineAsWideAsTheWindowGetsOneBlankRow) {
     ASSERT_TRUE(t.prompt());
     std::string full(static_cast<size_t>(width - 6), 'a');
     t.type(full + "\r");
-    ASSERT_TRUE(t.prompt());
+    // The next prompt where it belongs: the resize may come after the first prompt, and
+    // the prompt drawn again at the new size is no sign that the line was answered.
+    ASSERT_TRUE(t.until([&] { return t.row(15) == "YOU:"; })) << t.row(15);
     EXPECT_EQ(t.row(11), "YOU:  " + full);
     EXPECT_EQ(t.row(12), "");
     EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
@@ -1147,6 +1204,9 @@ TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {
   EXPECT_EQ(answer.rfind("COMPUTER:  ", 0), 0u) << answer;
   EXPECT_GT(answer.size(), 11u) << "the answer follows its lead-in";
   EXPECT_EQ(t.row(at.row - 3), "palaver") << "below the shell's lines";
+  // The colours are ours again: the answer goes on green on black after the stop.
+  EXPECT_EQ(fg(t.cell(at.row - 2, 11)), green);
+  EXPECT_EQ(bg(t.cell(at.row - 2, 11)), black);
 }
 
 TEST(Screen, AJobInTheBackgroundLeavesTheShellsModesAlone) {
@@ -1201,13 +1261,13 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:  helo"; })) << "shown before Enter: " << t.row(11);
   t.type("\177\177lo there\027\027");  // Backspace twice, then Ctrl-W twice
   EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << t.row(11);
-  t.type("hi\025hello\r");  // Ctrl-U
+  t.type("hi\025hel\004lo\r");  // Ctrl-U; Ctrl-D in a line that is not empty does nothing
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(11), "YOU:  hello");
   EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
   // A character erased whole, bytes and all; then two lines typed ahead, each shown only
-  // after its own prompt.
-  t.type("caf\xc3\xa9\177e\rhelp\rhi\r");
+  // after its own prompt, the first ended with Ctrl-J as Enter ends the others.
+  t.type("caf\xc3\xa9\177e\rhelp\nhi\r");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.prompt()) << i;
   EXPECT_EQ(t.row(11), "YOU:  cafe");
   EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
@@ -1215,8 +1275,9 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   EXPECT_EQ(t.row(17), "COMPUTER:  To terminate our conversation, enter X.");
   EXPECT_EQ(t.row(19), "YOU:  hi");
   EXPECT_EQ(t.row(21), "COMPUTER:  Hello.");
-  t.type("x\r");
+  t.type("\004");  // Ctrl-D on an empty line: the end of the input, which parts as the exit line does
   EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_NE(t.raw.find("{TERMINATING CONVERSATION}"), std::string::npos);
   EXPECT_TRUE(t.asfound());
   EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"hello", "cafe", "help", "hi"}));
 }
@@ -1229,11 +1290,11 @@ TEST(Screen, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-ge
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
+  if (argc < 2 && !GTEST_FLAG_GET(list_tests)) {  // the cases are listed without a program
     std::fprintf(stderr, "usage: e2e PATH-TO-PALAVER\n");
     return 2;
   }
-  program = fs::absolute(argv[1]).string();
+  if (argc >= 2) program = fs::absolute(argv[1]).string();
   asfromaterminal();
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
   return RUN_ALL_TESTS();

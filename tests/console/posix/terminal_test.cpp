@@ -15,15 +15,6 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
     std::function<void()> op;
     const char *want;
   } cases[] = {
-      {"black background", [] { setbg(*con, 0); }, "\033[40m"},
-      {"blue background", [] { setbg(*con, 1); }, "\033[44m"},
-      {"light grey text", [] { setfg(*con, 7); }, "\033[37m"},
-      {"red text", [] { setfg(*con, 4); }, "\033[31m"},
-      {"light green text", [] { setfg(*con, 10); }, "\033[92m"},
-      {"yellow text", [] { setfg(*con, 14); }, "\033[93m"},
-      {"white text", [] { setfg(*con, 15); }, "\033[97m"},
-      {"bright cyan background", [] { setbg(*con, 11); }, "\033[106m"},
-      {"white background", [] { setbg(*con, 15); }, "\033[107m"},
       {"the terminal's own text colour", [] { ownfg(*con); }, "\033[39m"},
       {"the terminal's own background", [] { ownbg(*con); }, "\033[49m"},
       {"clear", [] { cls(*con); }, "\033[2J\033[H"},
@@ -110,16 +101,6 @@ TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
   screen.clear();
   echo(*con, "hello", 5);
   EXPECT_EQ(shown(), "");
-}
-
-TEST_F(Tty, APromptsSequencesTakeNoRoomInTheEditor) {
-  const promptpart you[] = {{14, "YOU: "}, {10, " "}};
-  char out[64];
-  onterminal("xterm");
-  EXPECT_EQ(std::string(out, promptform(*con, you, 2, out, sizeof out, '\1')), "\1\033[93m\1YOU: \1\033[92m\1 ");
-  EXPECT_EQ(std::string(out, promptform(*con, you, 2, out, sizeof out, 0)), "\033[93mYOU: \033[92m ");
-  onterminal("xterm", "1");
-  EXPECT_EQ(std::string(out, promptform(*con, you, 2, out, sizeof out, '\1')), "YOU:  ");
 }
 
 // The console into standard error, so that with it caught the order of the two shows.

@@ -23,27 +23,27 @@ struct asked {
 };
 
 static void refill(asked &a) {
-  linereader &rd = a.c.reader;
+  linereader &reader = a.c.reader;
   piece p = nextpiece(a.c, a.prompt, a.parts, a.prompted);
   if (p.len <= 0) {
-    rd.ended = true;
+    reader.ended = true;
     if (p.len < 0) {
-      rd.failed = true;
+      reader.failed = true;
       tell(a.c, "read standard input", std::strerror(errno));
     }
-    rd.inat = rd.inlen = 0;
+    reader.inat = reader.inlen = 0;
     return;
   }
-  rd.in = p.at;
-  rd.inat = 0;
-  rd.inlen = static_cast<size_t>(p.len);
-  rd.seen = p.shown;
-  rd.cut = p.cut;
+  reader.in = p.at;
+  reader.inat = 0;
+  reader.inlen = static_cast<size_t>(p.len);
+  reader.seen = p.shown;
+  reader.cut = p.cut;
 }
 
 // Bytes read and not taken: they are read again, first.
-static void unread(linereader &rd, const unsigned char *s, size_t n) {
-  while (n > 0) rd.back[rd.nback++] = s[--n];
+static void unread(linereader &reader, const unsigned char *s, size_t n) {
+  while (n > 0) reader.back[reader.nback++] = s[--n];
 }
 
 // What nextbyte and nextchar answer at the end of the input, and where an input must end.
@@ -51,19 +51,19 @@ enum { end = -1, cut = -2 };
 
 // The next byte of the input, a CR dropped wherever it stands; or end, or cut.
 static int nextbyte(asked &a) {
-  linereader &rd = a.c.reader;
+  linereader &reader = a.c.reader;
   for (;;) {
-    if (rd.nback > 0) return rd.back[--rd.nback];
-    if (rd.inat == rd.inlen && rd.cut) {
-      rd.cut = false;
+    if (reader.nback > 0) return reader.back[--reader.nback];
+    if (reader.inat == reader.inlen && reader.cut) {
+      reader.cut = false;
       return cut;
     }
-    if (rd.inat == rd.inlen && !rd.ended) {
+    if (reader.inat == reader.inlen && !reader.ended) {
       refill(a);
       a.prompted = true;
     }
-    if (rd.inat == rd.inlen) return end;
-    unsigned char c = static_cast<unsigned char>(rd.in[rd.inat++]);
+    if (reader.inat == reader.inlen) return end;
+    unsigned char c = static_cast<unsigned char>(reader.in[reader.inat++]);
     if (c != '\r') return c;
   }
 }
@@ -71,7 +71,7 @@ static int nextbyte(asked &a) {
 // The next character into ch: a valid UTF-8 one, or one byte that begins none; answers its
 // length, or end, or cut. What follows is waited for until it tells.
 static int nextchar(unsigned char ch[4], asked &a) {
-  linereader &rd = a.c.reader;
+  linereader &reader = a.c.reader;
   int first = nextbyte(a);
   if (first < 0) return first;
   ch[0] = static_cast<unsigned char>(first);
@@ -79,28 +79,28 @@ static int nextchar(unsigned char ch[4], asked &a) {
   int len;
   while ((len = utf8len(ch, n)) == 0) {
     int c = nextbyte(a);
-    if (c == cut) rd.cut = true;  // to be met again, after this character
+    if (c == cut) reader.cut = true;  // to be met again, after this character
     if (c < 0) break;
     ch[n++] = static_cast<unsigned char>(c);
   }
   if (len > 0) return len;
-  unread(rd, ch + 1, n - 1);  // no character: the first byte stands alone, the rest is read again
+  unread(reader, ch + 1, n - 1);  // no character: the first byte stands alone, the rest is read again
   return 1;
 }
 
 // Takes the run of plain ASCII that stands next in what was read into buf from n on, up to
 // the longest input, as nextchar would have one byte at a time: most lines are nothing else.
 // Answers the input's length now.
-static int plainrun(linereader &rd, char *buf, int n) {
-  if (rd.nback > 0) return n;
-  size_t at = rd.inat;
-  while (at < rd.inlen && n < maxln) {
-    unsigned char c = static_cast<unsigned char>(rd.in[at]);
+static int plainrun(linereader &reader, char *buf, int n) {
+  if (reader.nback > 0) return n;
+  size_t at = reader.inat;
+  while (at < reader.inlen && n < maxln) {
+    unsigned char c = static_cast<unsigned char>(reader.in[at]);
     if (c >= 0x80 || c == '\r' || c == '\n' || c == eofmark) break;
     buf[n++] = static_cast<char>(c);
     ++at;
   }
-  rd.inat = at;
+  reader.inat = at;
   return n;
 }
 
@@ -119,17 +119,17 @@ static void record(console &c, const promptpart *prompt, size_t parts) {
 }
 
 int getln(console &c, char *buf, const promptpart *prompt, size_t parts) {
-  linereader &rd = c.reader;
+  linereader &reader = c.reader;
   record(c, prompt, parts);
   // What was typed ahead answers this prompt without a read: the turn goes out at once.
-  asked a = {c, prompt, parts, rd.inat < rd.inlen || rd.nback > 0 || rd.ended};
+  asked a = {c, prompt, parts, reader.inat < reader.inlen || reader.nback > 0 || reader.ended};
   if (a.prompted) {
     showprompt(c, prompt, parts);
     flush(c);
   }
   int n = 0;
   for (;;) {
-    n = plainrun(rd, buf, n);
+    n = plainrun(reader, buf, n);
     if (n == maxln) return taken(c, buf, n);
     unsigned char ch[4];
     int len = nextchar(ch, a);
@@ -139,15 +139,15 @@ int getln(console &c, char *buf, const promptpart *prompt, size_t parts) {
     }
     if (len == end) break;
     if (ch[0] == eofmark) {
-      rd.ended = true;
-      rd.inat = rd.inlen;
-      rd.nback = 0;
+      reader.ended = true;
+      reader.inat = reader.inlen;
+      reader.nback = 0;
       break;
     }
     if (ch[0] == '\n') return taken(c, buf, n);
     // Cut between characters: one that does not fit begins the next input.
     if (n + len > maxln) {
-      unread(rd, ch, static_cast<size_t>(len));
+      unread(reader, ch, static_cast<size_t>(len));
       return taken(c, buf, n);
     }
     for (int i = 0; i < len; ++i) buf[n++] = static_cast<char>(ch[i]);
@@ -155,7 +155,7 @@ int getln(console &c, char *buf, const promptpart *prompt, size_t parts) {
   }
   if (n > 0) return taken(c, buf, n);
   buf[0] = '\0';
-  if (!rd.failed) return 0;
-  rd.failed = false;
+  if (!reader.failed) return 0;
+  reader.failed = false;
   return -1;
 }

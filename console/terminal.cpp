@@ -72,7 +72,7 @@ console *conopen(writer out, const char *term, const char *nocolor, bool ownecho
 
 void conclose(console *c) {
   if (!c) return;
-  (void)devtrxclose(c->trx.held);  // nothing more goes there
+  devtrxclose(c->trx.held);  // nothing more goes there
   std::free(c->record.at);
   std::free(c->input.line.at);
   std::free(c);
@@ -212,20 +212,13 @@ size_t promptform(console &c, const promptpart *prompt, size_t parts, char *out,
 
 void echo(console &c, const char *s, size_t n) {
   if (!c.look.ownecho) return;
-  char shown[8 * 256];
-  show(c, shown, shownas(s, n, shown, sizeof shown));
+  showsafe(c, s, n, [](console &to, const char *p, size_t k) { show(to, p, k); });
   show(c, "\r\n", 2, true);
 }
 
 void recordline(console &c, const promptpart *prompt, size_t parts, const char *line, size_t n) {
   char p[256];
   remember(c, p, promptform(c, prompt, parts, p, sizeof p, 0));
-  char shown[8 * 256];
-  while (n > 0) {
-    size_t k = n < 256 ? n : 256;
-    remember(c, shown, shownas(line, k, shown, sizeof shown));
-    line += k;
-    n -= k;
-  }
+  showsafe(c, line, n, remember);
   remember(c, "\r\n", 2);
 }
