@@ -86,8 +86,8 @@ TEST_F(Race, NoFileOutsideTheFolderIsEverWritten) {
       ASSERT_NE(t, nullptr);
       std::string err = witherr([] {
         installfakes();
-        trxstart();
-        for (const char *s : {"YOU: ", " ", "hello", "\n", "\nCOMPUTER:  Hello.\r\n\r\n"}) of(s);
+        trxstart(*con);
+        for (const char *s : {"YOU: ", " ", "hello", "\n", "\nCOMPUTER:  Hello.\r\n\r\n"}) of(*con, s);
       });
       InterlockedExchange(&r.stop, 1);
       WaitForSingleObject(t, INFINITE);
