@@ -91,11 +91,24 @@ struct linereader {
 // standard input, and only that; without either editor the terminal shows the typing itself.
 enum class how { undecided, plain, libedit, keys };
 
+
+// The lines answered in this conversation, that our own editor steps back through with Up:
+// at most pastroom, the oldest giving way, in a ring of count lines from first (made at the
+// first line kept); and the line being typed, kept aside as the newest while an older one
+// is shown.
+inline constexpr size_t pastroom = 1000;
+struct pastlines {
+  text *ring;
+  size_t count, first;
+  text draft;
+};
+
 // The conversation's input: how it is read, from where, the bytes read and not yet taken
 // (a plain read's whole piece, or the keys typed ahead of an editor), what the keys so far
 // tell about the next (a paste under way, and the like), and the line an editor hands
 // back, as the bytes that were typed, and its newline, with its inputs as the reader will
-// cut them.
+// cut them. Our own editor's too: where its cursor stands in the line, the window's
+// columns as it last learned them (0 while it has not needed them), and the lines before.
 struct typedinput {
   how kind;
   int fd;
@@ -104,6 +117,9 @@ struct typedinput {
   keyscan keys;
   text line;
   cutcount cuts;
+  size_t cursor;
+  int cols;
+  pastlines past;
 };
 
 // on: "/t" started it. gone: the person has been told that it is lost, and nothing more
@@ -205,6 +221,8 @@ bool keyopen(console &c);
 // Draws the prompt if draw, shows the typing as it comes and answers the line with its
 // newline, good until the next line; or the end of the input, or a read error.
 piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw);
+// Gives back the lines it kept.
+void pastfree(pastlines &past);
 
 // The window's record (window.cpp).
 

@@ -55,6 +55,9 @@ static console *make(writer out, const looks &l) {
   c->input.keys = {};
   c->input.line = {};
   c->input.cuts = {};
+  c->input.cursor = 0;
+  c->input.cols = 0;
+  c->input.past = {};
   c->trx.on = c->trx.gone = false;
   new (&c->trx.held) devfile;
   c->record = {nullptr, 0, 0, 0};
@@ -75,6 +78,7 @@ void conclose(console *c) {
   devtrxclose(c->trx.held);  // nothing more goes there
   std::free(c->record.at);
   std::free(c->input.line.at);
+  pastfree(c->input.past);
   std::free(c);
 }
 
