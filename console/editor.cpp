@@ -195,17 +195,18 @@ static void redrawfrom(editing &e, spot from, size_t at, spot was) {
   if (start.col >= cols) start = {start.row + 1, 0};
   move(c, from, start);
   showfrom(c, at);
-  spot now = after(e, line.len);
+  spot now = after(e, line.len), cur = at < line.len ? now : start;
   bool shorter = was.row > now.row || (was.row == now.row && was.col > now.col);
   if (shorter && now.col < cols) {
     queue(c, "\033[J", 3);
-  } else if (shorter) {
+  } else if (shorter) {  // the end at the row's edge: the rows below blanked, the last character drawn again
     size_t last = prevchar(line, line.len);
-    move(c, now, on(e, last));
+    move(c, cur, on(e, last));
     queue(c, "\033[J", 3);
     showfrom(c, last);
+    cur = now;
   }
-  if (c.input.cursor < line.len) go(e, now, c.input.cursor);
+  if (c.input.cursor < line.len) go(e, cur, c.input.cursor);
 }
 
 // The line's inputs, counted anew from its bytes after a change.
@@ -228,10 +229,18 @@ static void cut(editing &e, size_t at, size_t to) {
   typedinput &typed = e.c.input;
   if (to <= at) return;
   spot from = on(e, typed.cursor), was = after(e, typed.line.len);
+  bool atend = to == typed.line.len && typed.cursor == to;
   std::memmove(typed.line.at + at, typed.line.at + to, typed.line.len - to + 1);  // its NUL with it
   typed.line.len -= to - at;
   typed.cursor = at;
   recount(typed);
+  spot now = after(e, at);
+  if (atend && was.col < width(e.c) && now.row == was.row) {
+    // Erased at the end, within its last row, as most erasing is: rubbed out as the
+    // terminal's own erase does, which a console that takes no sequence shows too.
+    for (size_t cols = was.col - now.col; cols > 0; --cols) queue(e.c, rubout, std::strlen(rubout));
+    return;
+  }
   redrawfrom(e, from, at, was);
 }
 

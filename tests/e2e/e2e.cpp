@@ -939,7 +939,10 @@ TEST(Screen, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
 }
 
 TEST(Screen, DownAtTheNewestLineKeepsTheLineTyped) {
-  Terminal t({"/t"});
+  NoLibedit none;
+  for (bool own : {false, true}) {
+  SCOPED_TRACE(own ? "our own editor" : "libedit");
+  Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
   ASSERT_TRUE(t.prompt());
   t.type("hello\r");
   ASSERT_TRUE(t.prompt());
@@ -952,6 +955,162 @@ TEST(Screen, DownAtTheNewestLineKeepsTheLineTyped) {
   t.type("x\r");
   EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
   EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"hello", "ab cdZ", "draftZ"}));
+  }
+}
+
+// The row the cursor is on, once it shows this.
+static bool shows(Terminal &t, const std::string &row) {
+  return t.until([&] { return t.row(t.cursor().row) == row; }, 5);
+}
+
+TEST(Screen, UpAndDownWalkTheLinesSaidWithTheLineTypedKept) {
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    for (const char *l : {"one", "two"}) {
+      t.type(letme + l + "\r");
+      ASSERT_TRUE(t.prompt());
+    }
+    t.type(letme + "dr\033[A");
+    EXPECT_TRUE(shows(t, "YOU:  let me two"));
+    t.type("\033[A");
+    EXPECT_TRUE(shows(t, "YOU:  let me one"));
+    t.type("\033[A\020");  // no older line: it stays
+    t.type("\177\177\177XYZ");  // an older line changed and left
+    EXPECT_TRUE(shows(t, "YOU:  let me XYZ"));
+    t.type("\033[B");
+    EXPECT_TRUE(shows(t, "YOU:  let me two"));
+    t.type("\033[A");
+    EXPECT_TRUE(shows(t, "YOU:  let me one")) << "an older line is shown again as it was said";
+    t.type("\016\033[B");
+    EXPECT_TRUE(shows(t, "YOU:  let me dr")) << "the line typed is kept as the newest";
+    t.type("aft\r");
+    ASSERT_TRUE(t.prompt());
+    t.type("\033[A\r");  // the line just said is the newest before
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")),
+              (std::vector<std::string>{letme + "one", letme + "two", letme + "draft", letme + "draft"}));
+  }
+}
+
+TEST(Screen, TheLinesBeforeAreTheLastThousand) {
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    std::vector<std::string> want;
+    for (int i = 1; i <= 1001; ++i) {
+      want.push_back(letme + std::to_string(i));
+      t.type(want.back() + "\r");
+      ASSERT_TRUE(t.prompt()) << i;
+    }
+    std::string up;
+    for (int i = 0; i < 1005; ++i) up += "\033[A";
+    t.type(up + "\r");  // past the oldest kept: the first line gave way
+    ASSERT_TRUE(t.prompt());
+    want.push_back(letme + "2");
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+  }
+}
+
+// A line over two rows of a narrow window, edited on both of them: each step shows the rows
+// and where the cursor stands, the same on either editor.
+TEST(Screen, ALineOverSeveralRowsIsEditedAcrossItsWrap) {
+  const std::string left = "\033[D";
+  std::string lefts;
+  for (int i = 0; i < 16; ++i) lefts += left;
+  const struct {
+    const char *name;
+    std::string keys, first, second;
+    int row, col;  // the cursor, from the prompt's row
+  } steps[] = {
+      {"typed over the row's end", letme + "abcdefghijklmnopqrstu", "YOU:  let me abcdefg", "hijklmnopqrstu", 1, 14},
+      {"back across the wrap", lefts, "YOU:  let me abcdefg", "hijklmnopqrstu", 0, 18},
+      {"typed there", "XY", "YOU:  let me abcdeXY", "fghijklmnopqrstu", 1, 0},
+      {"Backspace across the wrap", "\177", "YOU:  let me abcdeXf", "ghijklmnopqrstu", 0, 19},
+      {"Right across it again", "\033[C\033[C", "YOU:  let me abcdeXf", "ghijklmnopqrstu", 1, 1},
+      {"Ctrl-K: the line ends at the row's end", "\177\013", "YOU:  let me abcdeXf", "", 0, 19},
+      {"Home on the first row", "\001", "YOU:  let me abcdeXf", "", 0, 6},
+      {"typed at the start, the rest wrapped on", "W", "YOU:  Wlet me abcdeX", "f", 0, 7},
+      {"Delete: back to the row's end", "\002\033[3~", "YOU:  let me abcdeXf", "", 0, 6},
+      {"End", "\005", "YOU:  let me abcdeXf", "", 0, 19},
+  };
+  NoLibedit none;
+  {
+    Terminal t({"/t"}, "xterm-256color", {none.env()});
+    ASSERT_TRUE(t.prompt());
+    t.resize(Terminal::rows, 20);
+    t.type("z");  // the window drawn again at its new size, then the key shown
+    ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
+    t.type("\177");
+    ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:"; }));
+    int top = t.cursor().row;
+    for (const auto &s : steps) {
+      SCOPED_TRACE(s.name);
+      t.type(s.keys);
+      EXPECT_TRUE(t.until([&] { return t.row(top) == s.first && t.row(top + 1) == s.second; }, 5))
+          << t.row(top) << "|" << t.row(top + 1);
+      EXPECT_TRUE(t.until([&] { return t.cursor().row == top + s.row && t.cursor().col == s.col; }, 5))
+          << t.cursor().row - top << "," << t.cursor().col;
+    }
+    t.type("\r");
+    ASSERT_TRUE(t.prompt());
+    EXPECT_EQ(t.row(t.cursor().row - 4), "YOU:  let me abcdeXf");
+    EXPECT_EQ(t.row(t.cursor().row - 3), "") << "a line as wide as the window gets one blank row";
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{letme + "abcdeXf"}));
+  }
+}
+
+// Our own editor: wide characters take two cells each, the cursor steps over both, and one
+// that does not fit at a row's end goes whole to the next.
+TEST(Screen, TheCursorStepsOverWideCharactersWhole) {
+  const std::string ri = "\xe6\x97\xa5", ben = "\xe6\x9c\xac", yu = "\xe8\xaa\x9e", yi = "\xe4\xb8\x80";
+  const struct {
+    const char *name;
+    std::string keys, first, second;
+    int row, col;
+  } steps[] = {
+      {"typed", letme + ri + ben + yu, "YOU:  let me " + ri + ben + yu, "", 0, 19},
+      {"one that does not fit the row's last cell", yi, "YOU:  let me " + ri + ben + yu, yi, 1, 2},
+      {"Left onto it", "\033[D", "YOU:  let me " + ri + ben + yu, yi, 1, 0},
+      {"Left back across the wrap", "\033[D\033[D", "YOU:  let me " + ri + ben + yu, yi, 0, 15},
+      {"typed between", "X", "YOU:  let me " + ri + "X" + ben + yu, yi, 0, 16},
+      {"Delete takes a whole one", "\033[3~", "YOU:  let me " + ri + "X" + yu + yi, "", 0, 16},
+      {"Backspace too", "\033[D\177", "YOU:  let me X" + yu + yi, "", 0, 13},
+  };
+  NoLibedit none;
+  {
+    Terminal t({"/t"}, "xterm-256color", {none.env(), "LANG=C.UTF-8"});
+    ASSERT_TRUE(t.prompt());
+    t.resize(Terminal::rows, 20);
+    t.type("z");  // the window drawn again at its new size, then the key shown
+    ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
+    t.type("\177");
+    ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:"; }));
+    int top = t.cursor().row;
+    for (const auto &s : steps) {
+      SCOPED_TRACE(s.name);
+      t.type(s.keys);
+      EXPECT_TRUE(t.until([&] { return t.row(top) == s.first && t.row(top + 1) == s.second; }, 5))
+          << t.row(top) << "|" << t.row(top + 1);
+      EXPECT_TRUE(t.until([&] { return t.cursor().row == top + s.row && t.cursor().col == s.col; }, 5))
+          << t.cursor().row - top << "," << t.cursor().col;
+    }
+    t.type("\r");
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{letme + "X" + yu + yi}));
+  }
 }
 
 TEST(Screen, AStopEndsAPasteItCutShort) {
@@ -1069,7 +1228,7 @@ TEST(Screen, APasteIsTypedTextEachLineAfterItsPrompt) {
     t.type(in + letme + "x\025y");
     t.type("\033[DZ\r");
     ASSERT_TRUE(t.prompt());
-    want.push_back(letme + (own ? "x\025yZ" : "x\025Zy"));
+    want.push_back(letme + "x\025Zy");
     t.type("x\r");
     EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
     EXPECT_EQ(typed(t.dir.read("trans.txt")), want);

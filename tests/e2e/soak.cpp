@@ -86,8 +86,8 @@ class Talk {
  private:
   // What was done, to be told with a failure.
   std::string done;
-  // Our own editor rather than libedit: it moves no cursor, and knows no key but the
-  // erasing ones. Whether the line being typed had a Backspace.
+  // Our own editor rather than libedit: the same moves and erasing keys, drawn by its own
+  // code. Whether the line being typed had a Backspace.
   bool own = false, erased = false;
   NoLibedit none;
   void type(Terminal &t, const std::string &keys) {
@@ -210,8 +210,7 @@ class Talk {
         << testing::PrintToString(row);
   }
 
-  // A key, and what it does to the line: our own editor moves no cursor, and its line
-  // ends where the last key left it.
+  // A key, and what it does to the line, the same on either editor.
   std::string key(Line &l) {
     switch (pick(14)) {
       case 0:
@@ -219,24 +218,23 @@ class Talk {
         erased = true;
         return "\177";
       case 1:
-        if (own) return nothings[pick(std::size(nothings))];
         if (l.at < l.chars.size()) {
           l.chars.erase(l.chars.begin() + static_cast<long>(l.at));
           return "\033[3~";
         }
         return "";
       case 2:
-        if (l.at > 0 && !own) --l.at;
+        if (l.at > 0) --l.at;
         return "\033[D";
       case 3:
         if (l.at < l.chars.size()) ++l.at;
         return "\033[C";
       case 4:
-        if (!own) l.at = 0;
-        return own ? "\033[H" : homes[pick(5)];
+        l.at = 0;
+        return homes[pick(5)];
       case 5:
         l.at = l.chars.size();
-        return own ? "\033[F" : ends[pick(5)];
+        return ends[pick(5)];
       case 6:
         return nothings[pick(std::size(nothings))];
       case 7: {
