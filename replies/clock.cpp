@@ -1,6 +1,9 @@
 // The clock: the only file that reads the time or sleeps.
 #include <algorithm>
 #include <ctime>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "replies/replies.h"
 
@@ -20,8 +23,15 @@ static timespec steady() {
   return t;
 }
 
-// An interruption only ends this try early; the wait reads the clock again.
-static void doze(timespec t) { nanosleep(&t, nullptr); }
+// An interruption only ends this try early; the wait reads the clock again. In a browser the
+// page must go on drawing meanwhile: the sleep is an await there, and the C library's spins.
+static void doze(timespec t) {
+#ifdef __EMSCRIPTEN__
+  emscripten_sleep(static_cast<unsigned>(t.tv_sec * 1000 + t.tv_nsec / 1000000));
+#else
+  nanosleep(&t, nullptr);
+#endif
+}
 
 time_t wallclock::now() { return wall().tv_sec; }
 
