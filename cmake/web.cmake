@@ -7,8 +7,9 @@ set(webdir ${PROJECT_SOURCE_DIR}/console/web)
 set(webflags -sASYNCIFY -sASYNCIFY_IMPORTS=webwait -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=4MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=512KB
   "SHELL:--js-library ${webdir}/device.js")
 # The WebAssembly is built into the script: node's built-in fetch cannot load it from a path.
-target_link_options(palaver PRIVATE ${webflags} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1)
-set_target_properties(palaver PROPERTIES LINK_DEPENDS ${webdir}/device.js)
+target_link_options(palaver PRIVATE ${webflags} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
+  "SHELL:--js-library ${webdir}/node.js")
+set_target_properties(palaver PROPERTIES LINK_DEPENDS "${webdir}/device.js;${webdir}/node.js")
 
 add_executable(page shell/main.cpp)
 target_link_libraries(page PRIVATE shell)
