@@ -15,8 +15,10 @@
   });
   // As large as a classic console, and smaller when the window cannot hold that.
   const most = {cols: 80, rows: 24};
+  // A line feed also returns the carriage, as a terminal's own line discipline makes it do
+  // (palaver keeps the column with a sequence of its own where it must).
   const term = new Terminal({
-    cols: most.cols, rows: most.rows, theme, screenReaderMode: true, scrollback: 1000,
+    cols: most.cols, rows: most.rows, theme, screenReaderMode: true, scrollback: 1000, convertEol: true,
     fontFamily: '"DejaVu Sans Mono", Menlo, Consolas, monospace', fontSize: 15,
   });
   const box = document.getElementById('transcript');
@@ -41,14 +43,18 @@
   // 3 the end of the keys).
   function device() {
     const keys = [];
-    let ended = false, resized = false, wake = null, gone = false;
+    let ended = false, resized = false, wake = null, gone = false, drawing = 0;
     const settle = (why) => {
       const w = wake;
       wake = null;
       if (w) w(why);
     };
     return {
-      write: (bytes) => { if (!gone) term.write(bytes); },
+      write(bytes) {
+        if (gone) return;
+        ++drawing;
+        term.write(bytes, () => --drawing);
+      },
       rows: () => term.rows,
       cols: () => term.cols,
       take(max) {
@@ -79,6 +85,9 @@
         else resized = true;
       },
       drop() { gone = true; },
+      // Waiting for a key with every key taken and everything written drawn: what a test
+      // waits for before it looks.
+      idle: () => wake !== null && keys.length === 0 && drawing === 0,
     };
   }
 

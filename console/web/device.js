@@ -10,7 +10,12 @@ mergeInto(LibraryManager.library, {
     HEAP32[rows >> 2] = Module.page.rows();
     HEAP32[cols >> 2] = Module.page.cols();
   },
-  webwait__deps: ['$Asyncify'],
+  // Once main has slept, emscripten's start-up has already taken its first return for the
+  // end and calls exit no more: the exit comes here when main really returns, after its
+  // last await, with its status.
+  webwait__postset: 'Asyncify.asyncPromiseHandlers = {resolve: function (status) { exit(status); }, ' +
+    'reject: function (e) { handleException(e); }};',
+  webwait__deps: ['$Asyncify', 'exit'],
   webwait: function () {
     return Asyncify.handleSleep(function (wakeUp) {
       Module.page.wait(wakeUp);

@@ -3,6 +3,8 @@
 // Module.page, given by the page, holds: write(bytes), rows(), cols(), and the keys the
 // person typed (take(max) answers the next bytes, or null once the keys have ended; ready()
 // whether a read would answer at once), and wait(wake), which calls wake(why) once one is.
+// The page goes on when palaver has ended: there is nothing to stop, and no process to end.
+Module.quit = function () {};
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var page = Module.page;
