@@ -10,9 +10,10 @@
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+
+import {serve} from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const {chromium} = await import(path.join(here, '../../web/node_modules/playwright-core/index.mjs'));
@@ -67,25 +68,7 @@ function linux() {
   return JSON.parse(out);
 }
 
-// build/web served on 127.0.0.1, with each request kept.
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm'};
-const asked = [];
-const server = http.createServer((req, res) => {
-  asked.push(req.url);
-  const name = path.join(build, path.normalize(decodeURIComponent(req.url.split('?')[0])).replace(/^\/$/, '/index.html'));
-  fs.readFile(name, (err, data) => {
-    if (err) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream'});
-    res.end(data);
-  });
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
+const {origin, asked, close} = await serve(build);
 const browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox']});
 const failures = [];
 try {
@@ -187,7 +170,7 @@ try {
   if (reloads !== 1) failures.push(`the page was loaded ${reloads} times`);
 } finally {
   await browser.close();
-  server.close();
+  close();
 }
 if (failures.length) {
   console.error(failures.join('\n\n'));
