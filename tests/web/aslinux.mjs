@@ -2,10 +2,11 @@
 // clock that stands still: what each writes on standard output and standard error, its
 // exit status and its trans.txt, byte for byte. The rows are the pipe's hard cases: lines
 // cut where the reader cuts them, characters across the cut, CR, the old end-of-file mark,
-// NUL, the clock's answers in two time zones, waited answers, the farewell, arguments.
+// NUL, the clock's answers in three time zones, waited answers, the farewell, arguments,
+// trans.txt refused, output and input that fail.
 //
 // node aslinux.mjs LINUX-PALAVER FROZEN-CLOCK NODE-PALAVER
-import {spawn} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -29,6 +30,9 @@ const cases = [
   {name: 'the switch mistyped, and more arguments', input: 'hello\nx\n', args: ['/T', '--transcript', 'x']},
   {name: 'the switch late', input: 'hello\nx\n', args: ['a', '/t']},
   {name: 'no transcript', input: 'hello\nx\n', args: []},
+  {name: 'trans.txt a FIFO', input: 'hello\nx\n', plant: (dir) => execFileSync('mkfifo', [path.join(dir, 'trans.txt')])},
+  {name: 'trans.txt a symbolic link', input: 'hello\nx\n', plant: (dir) => fs.symlinkSync('elsewhere', path.join(dir, 'trans.txt'))},
+  {name: 'trans.txt a directory', input: 'hello\nx\n', plant: (dir) => fs.mkdirSync(path.join(dir, 'trans.txt'))},
   {name: 'standard output full', input: 'hello\n'.repeat(5000), stdout: '/dev/full'},
   {name: 'standard input a directory', input: null, stdin: '/'},
 ];
@@ -36,6 +40,7 @@ const cases = [
 // One run in a fresh folder: what it wrote, its status and the trans.txt it left.
 function run(program, c, env) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'palaver-aslinux-'));
+  if (c.plant) c.plant(dir);
   return new Promise((done) => {
     const stdin = c.stdin ? fs.openSync(c.stdin, 'r') : 'pipe';
     const stdout = c.stdout ? fs.openSync(c.stdout, 'w') : 'pipe';
@@ -49,8 +54,9 @@ function run(program, c, env) {
     }
     child.on('close', (status, signal) => {
       const trans = path.join(dir, 'trans.txt');
+      const plain = fs.existsSync(trans) && fs.lstatSync(trans).isFile();
       const got = {out: Buffer.concat(out).toString('latin1'), err: Buffer.concat(err).toString('latin1'),
-        status: signal || status, trans: fs.existsSync(trans) ? fs.readFileSync(trans, 'latin1') : null};
+        status: signal || status, trans: plain ? fs.readFileSync(trans, 'latin1') : null};
       fs.rmSync(dir, {recursive: true});
       done(got);
     });
