@@ -164,6 +164,12 @@ try {
   await idle();
   const again = seen(await look()).rows;
   if (again[11] !== 'YOU:  hello' || again[13] !== 'COMPUTER:  Hello.') failures.push('the second conversation shows\n' + again.join('\n'));
+  // Ctrl-D on an empty line closes the input, which parts as x does.
+  await page.keyboard.press('Control+D');
+  await over();
+  await idle();
+  const closed = seen(await look()).rows;
+  if (closed[0] !== 'Bye.' || closed.slice(1).some((r) => r !== '')) failures.push('Ctrl-D on an empty line leaves\n' + closed.join('\n'));
   if (asked.some((u) => u.includes('favicon'))) failures.push('the page asks for a favicon');
   if (elsewhere.length) failures.push('the page asks another host for ' + elsewhere.join(', '));
   const reloads = asked.filter((u) => u === '/?t').length;
