@@ -680,7 +680,7 @@ TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {
   } cases[] = {
       {"trans.txt a link", "xterm-256color", {"/t"},
        [](const fs::path &d) { fs::create_symlink("elsewhere", d / "trans.txt"); },
-       "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it"},
+       "palaver: cannot write trans.txt: a symbolic link; the conversation goes on without it"},
       {"an unknown terminal type", "palaver-unknown", {"/t"}, nullptr,
        "palaver: cannot look up terminal type palaver-unknown: not in the terminal database; lines are edited as on a "
        "dumb terminal"},

@@ -283,8 +283,8 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
   } cases[] = {
       {"a directory", [] { fs::create_directory("trans.txt"); }, "Is a directory"},
       {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "not a regular file"},
-      {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "not a regular file"},
-      {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "not a regular file"},
+      {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "a symbolic link"},
+      {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "a symbolic link"},
       {"a hard link to another file", [] { fs::create_hard_link("theirs", "trans.txt"); }, "not a regular file"},
   };
   for (const auto &row : cases) {
@@ -324,8 +324,6 @@ TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOne) {
   } cases[] = {
       {"renamed", [] { fs::rename("trans.txt", "kept"); }, "after", "\nbefore"},
       {"removed", [] { fs::remove("trans.txt"); }, "after", nullptr},
-      {"saved over by an editor", [] { fs::rename("trans.txt", "kept"); std::ofstream("trans.txt") << "edited "; },
-       "edited after", "\nbefore"},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
@@ -382,7 +380,10 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
       {"made a directory", [] { fs::rename("trans.txt", "kept"); fs::create_directory("trans.txt"); },
        [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "Is a directory"},
       {"made a link", [] { fs::rename("trans.txt", "kept"); fs::create_symlink("kept", "trans.txt"); },
-       [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "not a regular file"},
+       [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "a symbolic link"},
+      // which might be someone else's file, linked there for a moment as we looked
+      {"saved over by an editor", [] { fs::rename("trans.txt", "kept"); std::ofstream("trans.txt") << "edited "; },
+       [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "another file put in its place"},
       {"given a second name", [] { fs::create_hard_link("trans.txt", "kept"); }, [] { fs::remove("kept"); },
        "not a regular file"},
   };

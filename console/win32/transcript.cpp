@@ -29,13 +29,18 @@ static void trxlost(const char *reason) {
   tell("write trans.txt", reason, "; the conversation goes on without it");
 }
 
-// Made when it is missing. Every other opener may read, write, rename or remove it as
-// well: a second palaver is kept off by the lock, not by the sharing, and the person can
-// still move the file aside while we talk. A link or any other reparse point is opened as
-// itself, so that it is seen and refused rather than followed.
-static HANDLE trxopen(DWORD access) {
-  return CreateFileW(trxname, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+// Made when it is missing, and opened as itself if it is a link or any other reparse point,
+// so that it is seen and refused rather than followed. Every other opener may read and
+// write it as well. A handle that does not share deletion holds the file's names still:
+// while it is open none of them can be removed or changed, since that takes a handle with
+// the right to delete, so a file of one link seen through it has no name but trans.txt
+// here, and no link planted in our place and taken away again can send the words
+// elsewhere. Only the lock's handle shares deletion too: a second palaver is kept off by
+// the lock, and the person can still move the file aside or remove it while we talk.
+static const DWORD stillnames = FILE_SHARE_READ | FILE_SHARE_WRITE, anyone = stillnames | FILE_SHARE_DELETE;
+static HANDLE trxopen(DWORD access, DWORD sharing) {
+  return CreateFileW(trxname, access, sharing, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                     nullptr);
 }
 
 // A directory cannot be opened as a file at all: said as Linux says it.
@@ -46,12 +51,19 @@ static const char *openfailed(DWORD err) {
   return why(err);
 }
 
+static bool symlinked(HANDLE h) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  return GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+}
+
 // Why the opened file will not do, or null: only a plain file on a disk, of one link,
 // will, since a link planted in our place, symbolic or hard, would send the words into
 // someone else's.
 static const char *unfit(HANDLE h, BY_HANDLE_FILE_INFORMATION &info) {
   if (GetFileType(h) != FILE_TYPE_DISK) return "not a regular file";
   if (!GetFileInformationByHandle(h, &info)) return why(GetLastError());
+  if (symlinked(h)) return "a symbolic link";
   const DWORD odd = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   return (info.dwFileAttributes & odd) == 0 && info.nNumberOfLinks == 1 ? nullptr : "not a regular file";
 }
@@ -74,14 +86,34 @@ static const char *locked(HANDLE h) {
   return err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING ? "in use by another palaver" : why(err);
 }
 
+// The lock's handle on the file that h holds still, which it is, being opened by its one
+// name meanwhile; answers why it cannot be had, or null, with lock then the handle.
+// Looked at again all the same, for where another's removal is no business of the
+// handles' (wine's, beside a Linux program).
+static const char *lockon(const BY_HANDLE_FILE_INFORMATION &info, HANDLE &lock) {
+  lock = trxopen(GENERIC_READ, anyone);
+  if (lock == INVALID_HANDLE_VALUE) return openfailed(GetLastError());
+  BY_HANDLE_FILE_INFORMATION again;
+  const char *reason = nullptr;
+  if (!GetFileInformationByHandle(lock, &again)) reason = why(GetLastError());
+  if (!reason && !same(again, info)) reason = "changed as it was opened";
+  if (!reason) reason = locked(lock);
+  if (reason) {
+    CloseHandle(lock);
+    lock = INVALID_HANDLE_VALUE;
+  }
+  return reason;
+}
+
 // A trans.txt that is not the one we hold (ours was moved or removed, and this one made in
 // its place, by our own append or by someone else) is ours from now on, once it is locked:
 // the lock moves to it, so that a second palaver stays off this one too. Answers why it
-// cannot be had, or null; h is then kept as the lock.
-static const char *adopt(HANDLE h, const BY_HANDLE_FILE_INFORMATION &info) {
-  if (const char *reason = locked(h)) return reason;
+// cannot be had, or null.
+static const char *adopt(const BY_HANDLE_FILE_INFORMATION &info) {
+  HANDLE lock;
+  if (const char *reason = lockon(info, lock)) return reason;
   if (trx.lock != INVALID_HANDLE_VALUE) CloseHandle(trx.lock);
-  trx.lock = h;
+  trx.lock = lock;
   trx.file = info;
   return nullptr;
 }
@@ -92,16 +124,16 @@ static bool removed(HANDLE h) {
   return GetFileInformationByHandleEx(h, FileStandardInfo, &st, sizeof st) && st.DeletePending;
 }
 
-// Opens trans.txt to append a text (and to read, for a lock it may have to take): answers
-// why it will not do, or null; h is to be closed either way, if it is not INVALID. Ours,
-// removed while we hold it, lingers as long as it is held: we let go of it first, so that
-// a new one is made in its place, as where a removed name is gone at once.
+// Opens trans.txt to append a text: answers why it will not do, or null; h is to be closed
+// either way, if it is not INVALID. Ours, removed while we hold it, lingers as long as it
+// is held: we let go of it first, so that a new one is made in its place, as where a
+// removed name is gone at once.
 static const char *trxappend(HANDLE &h, BY_HANDLE_FILE_INFORMATION &info) {
   if (trx.lock != INVALID_HANDLE_VALUE && removed(trx.lock)) {
     CloseHandle(trx.lock);
     trx.lock = INVALID_HANDLE_VALUE;
   }
-  h = trxopen(GENERIC_READ | FILE_APPEND_DATA);
+  h = trxopen(GENERIC_READ | FILE_APPEND_DATA, stillnames);
   if (h == INVALID_HANDLE_VALUE) return openfailed(GetLastError());
   return unfit(h, info);
 }
@@ -110,26 +142,22 @@ void of(const char *s) {
   if (trx.gone) return;
   HANDLE h;
   BY_HANDLE_FILE_INFORMATION info;
-  bool ours = false;
   const char *reason = trxappend(h, info);
-  if (!reason && !same(info, trx.file)) {
-    reason = adopt(h, info);
-    ours = !reason;
-  }
+  if (!reason && !same(info, trx.file)) reason = adopt(info);
   if (!reason) {
     if (DWORD err = textwrite(h, s, std::strlen(s))) reason = why(err);
   }
   if (reason) trxlost(reason);
   // What was written is the system's now; a failed close loses nothing.
-  if (!ours && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 
-// Takes the open trans.txt for this conversation and empties it: answers why it cannot be
+// Takes the opened trans.txt for this conversation and empties it: answers why it cannot be
 // had, or null. The lock comes before the emptying, or a second palaver would empty the
 // first one's transcript before it found it taken.
 static const char *claim(HANDLE h) {
   if (const char *reason = unfit(h, trx.file)) return reason;
-  if (const char *reason = locked(h)) return reason;
+  if (const char *reason = lockon(trx.file, trx.lock)) return reason;
   LARGE_INTEGER start = {};
   if (SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h)) return nullptr;
   return why(GetLastError());
@@ -138,14 +166,16 @@ static const char *claim(HANDLE h) {
 void trxstart() {
   freshtranscript();
   trx.on = true;
-  trx.lock = trxopen(GENERIC_READ | GENERIC_WRITE);
-  if (trx.lock == INVALID_HANDLE_VALUE) {
+  HANDLE h = trxopen(GENERIC_READ | GENERIC_WRITE, stillnames);
+  if (h == INVALID_HANDLE_VALUE) {
     trxlost(openfailed(GetLastError()));
     return;
   }
-  if (const char *reason = claim(trx.lock)) {
+  const char *reason = claim(h);
+  CloseHandle(h);  // nothing was written through it but the emptying, which is the system's now
+  if (reason) {
     trxlost(reason);
-    CloseHandle(trx.lock);
+    if (trx.lock != INVALID_HANDLE_VALUE) CloseHandle(trx.lock);
     trx.lock = INVALID_HANDLE_VALUE;
     return;
   }

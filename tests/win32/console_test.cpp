@@ -239,7 +239,7 @@ TEST_F(Transcript, ASymbolicLinkIsRefusedNotFollowed) {
     fs::remove_all("trans.txt");
     if (!CreateSymbolicLinkW(L"trans.txt", row.target, SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
       GTEST_SKIP() << "no right to make a symbolic link here (Developer Mode, or an administrator)";
-    EXPECT_EQ(witherr([] { trxstart(); }), lost("not a regular file"));
+    EXPECT_EQ(witherr([] { trxstart(); }), lost("a symbolic link"));
   }
   EXPECT_EQ(slurp("theirs"), "someone's words");
   EXPECT_FALSE(fs::exists("nowhere"));
