@@ -25,7 +25,8 @@ Module.preRun.push(function () {
       return got.length;
     },
     write: function (stream, buffer, offset, length) {
-      page.write(buffer.slice(offset, offset + length));
+      // The bytes as bytes: emscripten's buffer holds them signed.
+      page.write(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
       return length;
     },
     poll: function () {

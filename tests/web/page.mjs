@@ -32,6 +32,7 @@ const steps = [
   {type: 'I want a new car'}, {press: 'Enter'}, {look: 'a keyword answer'},
   {type: 'What time is it?'}, {press: 'Enter'}, {look: 'the clock'},
   {type: 'hellp'}, {press: 'Backspace'}, {type: 'o'}, {press: 'Enter'}, {look: 'Backspace'},
+  {keys: 'Café Ω'}, {press: 'Backspace'}, {press: 'Enter'}, {look: 'letters beyond ASCII'},
   {type: 'abc def'}, {press: 'Control+W'}, {type: 'xyz'},
   {press: 'ArrowLeft'}, {press: 'ArrowUp'}, {press: 'Home'}, {press: 'End'}, {press: 'Delete'}, {press: 'F5'},
   {look: 'Ctrl-W, and the keys that do nothing'},
@@ -57,7 +58,7 @@ function hex(s) { return Buffer.from(s, 'utf8').toString('hex'); }
 function linux() {
   const lines = [];
   for (const s of steps) {
-    if (s.type) lines.push('keys ' + hex(s.type));
+    if (s.type || s.keys) lines.push('keys ' + hex(s.type || s.keys));
     if (s.press) lines.push('keys ' + hex(sends[s.press]));
     if (s.paste) lines.push('keys ' + hex('\x1b[200~' + s.paste.replace(/\r?\n/g, '\r') + '\x1b[201~'));
     if (s.resize) lines.push(`resize ${s.resize[0]} ${s.resize[1]}`);
@@ -113,11 +114,23 @@ try {
     document.querySelector('.xterm-helper-textarea').dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
   }, text);
 
+  // Letters as a keyboard or an input method hands them to the page: a key event with its
+  // text (the test's keyboard.type would put a letter beyond its layout in by an input
+  // event, which xterm.js takes only outside its screen-reader mode).
+  const cdp = await context.newCDPSession(page);
+  const letters = async (text) => {
+    for (const ch of text) {
+      await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', text: ch, unmodifiedText: ch, key: ch});
+      await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key: ch});
+    }
+  };
+
   const want = linux();
   const looks = [];
   await idle();
   for (const s of steps) {
     if (s.type) await page.keyboard.type(s.type);
+    if (s.keys) await letters(s.keys);
     if (s.press) await page.keyboard.press(s.press);
     if (s.paste) await paste(s.paste);
     if (s.resize) await page.evaluate(([r, c]) => window.page.term.resize(c, r), s.resize);
