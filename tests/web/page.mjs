@@ -177,12 +177,26 @@ try {
   await idle();
   const again = seen(await look()).rows;
   if (again[11] !== 'YOU:  hello' || again[13] !== 'COMPUTER:  Hello.') failures.push('the second conversation shows\n' + again.join('\n'));
+  // What a screen reader reads: the rows in the terminal's accessibility tree.
+  const tree = () => document.querySelector('.xterm-accessibility-tree')?.textContent || '';
+  const read = await page.waitForFunction(() => {
+    const t = document.querySelector('.xterm-accessibility-tree')?.textContent || '';
+    return t.includes('COMPUTER:  Hello.') && t;
+  }, null, {timeout: 5000}).then((h) => h.jsonValue(), () => page.evaluate(tree));
+  if (!read.includes('COMPUTER:  Hello.')) failures.push('a screen reader is given ' + JSON.stringify(read.slice(0, 300)));
   // Ctrl-D on an empty line closes the input, which parts as x does.
   await page.keyboard.press('Control+D');
   await over();
   await idle();
   const closed = seen(await look()).rows;
   if (closed[0] !== 'Bye.' || closed.slice(1).some((r) => r !== '')) failures.push('Ctrl-D on an empty line leaves\n' + closed.join('\n'));
+  // The checkbox, from the keyboard, starts a conversation without the transcript.
+  await page.focus('#transcript');
+  await page.keyboard.press('Space');
+  await idle();
+  const plain = await page.evaluate(() => [window.page.conversation.module.arguments.length, document.getElementById('save').hidden]);
+  const fresh = seen(await look()).rows;
+  if (plain[0] !== 0 || !plain[1] || fresh[9] !== 'COMPUTER:  Talk to me.') failures.push(`unchecking the transcript gives arguments ${plain[0]}, the link hidden ${plain[1]}, and\n${fresh.join('\n')}`);
   if (asked.some((u) => u.includes('favicon'))) failures.push('the page asks for a favicon');
   if (elsewhere.length) failures.push('the page asks another host for ' + elsewhere.join(', '));
   const reloads = asked.filter((u) => u === '/?t').length;
