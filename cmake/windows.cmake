@@ -1,6 +1,13 @@
 # The Windows build: one .exe that needs only Windows' own DLLs, the same bytes from any
 # build folder, and its tests run under wine.
 
+# Run as a script after the link (cmake -DEXE=... -P windows.cmake): tells the .exe's size.
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(SIZE ${EXE} size)
+  message("palaver.exe: ${size} bytes")
+  return()
+endif()
+
 # Static: libgcc, winpthread and the rest of mingw's support go into the .exe, so that a
 # person copies one file. No time stamp in the PE header, no build folder in the bytes.
 add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
@@ -38,12 +45,16 @@ endfunction()
 # in; and the zip of it with the README, the licence and the manual (target zip).
 function(palaver_release)
   target_link_options(palaver PRIVATE -s -Wl,-Map=${PROJECT_BINARY_DIR}/palaver.map)
+  # Its size, told by the build each time it is linked.
+  add_custom_command(TARGET palaver POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:palaver> -P ${PROJECT_SOURCE_DIR}/cmake/windows.cmake VERBATIM)
   set(zip ${PROJECT_BINARY_DIR}/palaver-${PROJECT_VERSION}-windows-x86_64.zip)
   add_custom_command(OUTPUT ${zip}
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:palaver> -DSOURCE=${PROJECT_SOURCE_DIR} -DOUT=${zip}
             -P ${PROJECT_SOURCE_DIR}/cmake/zip.cmake
-    DEPENDS palaver ${PROJECT_SOURCE_DIR}/cmake/zip.cmake ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    DEPENDS palaver ${PROJECT_SOURCE_DIR}/cmake/zip.cmake ${PROJECT_SOURCE_DIR}/docs/windows.txt ${PROJECT_SOURCE_DIR}/LICENSE
             ${PROJECT_SOURCE_DIR}/man/palaver.1 ${PROJECT_SOURCE_DIR}/debian/changelog
+            ${PROJECT_SOURCE_DIR}/cmake/released.cmake
     VERBATIM)
   add_custom_target(zip DEPENDS ${zip})
 endfunction()
@@ -61,6 +72,9 @@ if(NOT WINE64 OR NOT WINESERVER)
   return()
 endif()
 set(PALAVER_WINEPREFIX ${PROJECT_BINARY_DIR}/wine)
-# mscoree and mshtml off: the first start would otherwise look for Mono and Gecko.
-set(PALAVER_WINEENV WINEPREFIX=${PALAVER_WINEPREFIX} WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+# mscoree and mshtml off: the first start would otherwise look for Mono and Gecko. Wine's
+# errors about memory stay on: about once in five thousand starts wine cannot map its
+# shared user data and ends with status 1 before the program runs, and says so only there.
+set(PALAVER_WINEENV WINEPREFIX=${PALAVER_WINEPREFIX} WINEARCH=win64 WINEDEBUG=-all,err+virtual
+    WINEDLLOVERRIDES=mscoree,mshtml=)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${PALAVER_WINEENV} ${WINE64})

@@ -1,4 +1,4 @@
-# The Windows release: palaver.exe with the README, the licence and the manual as text, in
+# The Windows release: palaver.exe with a readme for its users, the licence and the manual as text, in
 # a zip whose bytes depend on the sources alone: every entry dated as debian/changelog's
 # release, in one order, with fixed permissions and no extra fields.
 #   cmake -DEXE=palaver.exe -DSOURCE=<checkout> -DOUT=<zip> -P zip.cmake
@@ -7,12 +7,10 @@ foreach(tool zip mandoc date touch)
   find_program(${tool}_tool ${tool} REQUIRED)
 endforeach()
 
-# The release's date, as the Debian package takes it.
-file(STRINGS ${SOURCE}/debian/changelog trailers REGEX "^ -- ")
-list(GET trailers 0 trailer)
-string(REGEX REPLACE "^ -- .*>  " "" released "${trailer}")
-execute_process(COMMAND ${date_tool} -u -d "${released}" +%s OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                COMMAND_ERROR_IS_FATAL ANY)
+include(${CMAKE_CURRENT_LIST_DIR}/released.cmake)
+palaver_released(${SOURCE} released)
+execute_process(COMMAND ${date_tool} -u -d "${released_trailer}" +%s OUTPUT_VARIABLE epoch
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 set(stage ${OUT}.files)
 file(REMOVE_RECURSE ${stage})
@@ -27,13 +25,14 @@ function(astext from to)
 endfunction()
 
 # The manual, formatted for a plain-text reader: no overstrike for bold or underline.
-execute_process(COMMAND ${mandoc_tool} -T ascii ${SOURCE}/man/palaver.1 OUTPUT_VARIABLE manual COMMAND_ERROR_IS_FATAL ANY)
+palaver_manual(${SOURCE} ${stage}/palaver.1)
+execute_process(COMMAND ${mandoc_tool} -T ascii ${stage}/palaver.1 OUTPUT_VARIABLE manual COMMAND_ERROR_IS_FATAL ANY)
 string(ASCII 8 backspace)
 string(REGEX REPLACE ".${backspace}" "" manual "${manual}")
 file(WRITE ${stage}/manual.tmp "${manual}")
 astext(${stage}/manual.tmp ${stage}/palaver.txt)
-file(REMOVE ${stage}/manual.tmp)
-astext(${SOURCE}/README.md ${stage}/README.txt)
+file(REMOVE ${stage}/manual.tmp ${stage}/palaver.1)
+astext(${SOURCE}/docs/windows.txt ${stage}/README.txt)
 astext(${SOURCE}/LICENSE ${stage}/LICENSE.txt)
 file(COPY_FILE ${EXE} ${stage}/palaver.exe)
 

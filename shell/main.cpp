@@ -31,7 +31,8 @@ static const char usage[] =
     "Ctrl-K, Ctrl-U and Ctrl-W cut, Ctrl-Y puts back, Ctrl-L redraws, Up and Down\n"
     "bring back this conversation's lines; Ctrl-Z suspends, Ctrl-C ends at once.\n"
     "\n"
-    "The manual: man palaver\n";
+    "The manual: man palaver once installed; in the source, man ./man/palaver.1\n"
+    "or mandoc man/palaver.1 (a bare system has no man: apt-get install man-db).\n";
 #endif
 
 static const char version[] = "palaver " PALAVER_VERSION "\n";

@@ -91,8 +91,8 @@ TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
       {"a clock that stands still: one more sleep, to the end of the second's bound",
        {{5, 999000000}}, {{50, 0}, {50, 0}, {50, 1000000}, {51, 0}}, {1000000, 999000000}, 6},
       {"a clock frozen on its whole second", {{5, 0}}, {{50, 0}, {50, 0}, {51, 0}}, {1000000000}, 6},
-      {"a clock that crawls: the bound still holds", {{5, 100}, {5, 200}, {5, 300}},
-       {{50, 0}, {50, 0}, {50, 999999000}, {51, 0}}, {999999900, 100}, 6},
+      {"a clock that crawls: the bound still holds, by the steady clock", {{5, 100}, {5, 200}, {5, 300}},
+       {{50, 0}, {50, 0}, {50, 999999000}, {51, 0}}, {999999900, 1000}, 6},
       {"both clocks frozen: a second's sleep in all", {{5, 999000000}}, {{50, 0}}, {1000000, 999000000}, 6},
   };
   for (const auto &c : cases) {
@@ -108,5 +108,49 @@ TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
       got.push_back(t.tv_sec * 1000000000LL + t.tv_nsec);
     }
     EXPECT_EQ(got, c.want);
+    EXPECT_EQ(nwall, c.wall.size()) << "the wait ends on the wall clock's last reading";
+  }
+}
+
+// Clocks that run as the wait reads them, a tenth of a microsecond a reading, and sleepers
+// that give less than was asked; the wall clock's second starts at 5 s, the steady one at 50.
+static long long passed = 0, from0 = 0;
+static long long (*slept_for)(long long asked);
+static timespec reading(long long ns) {
+  timespec t{};
+  t.tv_sec = ns / 1000000000;
+  t.tv_nsec = static_cast<long>(ns % 1000000000);
+  return t;
+}
+static timespec runningwall() {
+  passed += 100;
+  return reading(5000000000LL + from0 + passed);
+}
+static timespec runningsteady() {
+  passed += 100;
+  return reading(50000000000LL + passed);
+}
+static void shortsleep(timespec t) { passed += slept_for(t.tv_sec * 1000000000LL + t.tv_nsec); }
+
+TEST(Wait, ASleeperThatEndsEarlyDoesNotEndTheWaitBeforeTheTick) {
+  const struct {
+    const char *name;
+    long long (*sleeps)(long long);
+  } sleepers[] = {
+      {"whole milliseconds, the rest dropped", [](long long ns) { return ns / 1000000 * 1000000; }},
+      {"half of what was asked", [](long long ns) { return ns / 2; }},
+      {"at once, as if interrupted each time", [](long long) { return 0LL; }},
+  };
+  for (const auto &s : sleepers) {
+    for (long long into : {100LL, 300000LL, 500000000LL, 999700000LL}) {
+      SCOPED_TRACE(testing::Message() << s.name << ", " << into << " ns into the second");
+      slept_for = s.sleeps;
+      from0 = into;
+      passed = 0;
+      EXPECT_EQ(waitsecond(5, runningwall, runningsteady, shortsleep), 6);
+      long long at = 5000000000LL + from0 + passed;
+      EXPECT_GE(at, 6000000000LL) << "answered 6 while the wall clock was still in 5";
+      EXPECT_LT(at, 6002000000LL) << "and soon after the tick";
+    }
   }
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "tests/pty.h"
 
 static std::string exe;  // palaver.exe; program (the driver's) is wine64, which runs it
+static std::string linuxexe;  // the Linux build of the same sources, to answer beside it
 
 // What a text stream on Windows makes of bytes: every LF as CR LF.
 static std::string crlf(const std::string &s) {
@@ -50,12 +52,14 @@ struct Outcome {
 // palaver.exe on pipes, fed and read while it runs; prep readies the child's streams.
 class Running {
  public:
-  Running(std::vector<const char *> args, const Scratch &dir, const Env &env = {}, void (*prep)() = [] {}) {
+  // With onlinux, the Linux build instead of palaver.exe under wine.
+  Running(std::vector<const char *> args, const Scratch &dir, const Env &env = {}, void (*prep)() = [] {},
+          bool onlinux = false) {
     int in[2], out[2], err[2];
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
     EXPECT_EQ(pipe(err), 0);
-    args.insert(args.begin(), exe.c_str());
+    if (!onlinux) args.insert(args.begin(), exe.c_str());
     pid = fork();
     if (pid == 0) {
       dup2(in[0], 0);
@@ -63,6 +67,7 @@ class Running {
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
       prep();
+      if (onlinux) program = linuxexe;
       runprogram(dir.path, nullptr, args, env);
     }
     close(in[0]);
@@ -276,6 +281,36 @@ TEST(WinePipes, HelpAndVersionAnswerAndEnd) {
   EXPECT_EQ(full.err, "palaver: cannot write to standard output: No space left on device\r\n");
 }
 
+TEST(WinePipes, TheAnswersAreLinuxsOverManyWaitsAtTheSameRunningClock) {
+  if (linuxexe.empty() || !fs::exists(linuxexe)) GTEST_SKIP() << "the Linux build was not built beside palaver.exe";
+  // Each general prompt after the first in a second waits for the next one, and the lines
+  // after it are answered in that second; the ten in a row at the end each wait from just
+  // after a whole second. A wait that ended at another moment than the Linux build's, or
+  // answered another second, shows as another answer further on. The
+  // first line seeds from its own second before any draw, so that the two starts, some
+  // way apart, do not count; the lines go to both at once, just after a whole second.
+  const std::string lines = "so what\nWhat iS the date?..\ni amgo\n  I WILL yes??\nnot ?.\ni Should noTraIn sAd\n"
+                            "becauseswim\r\nthe rain\nmy cat\nthe sea\nwell well\nmy dog\nthe moon\nsome day\n"
+                            "the end\nmy car\nthe sky\nx\n";
+  Scratch windir, linuxdir;
+  Running win({"/t"}, windir, {"TZ=UTC0"});
+  ASSERT_TRUE(win.waitfor(0, "YOU:  "));
+  Running lin({"/t"}, linuxdir, {"TZ=UTC0"}, [] {}, true);
+  ASSERT_TRUE(lin.waitfor(0, "YOU:  "));
+  using namespace std::chrono;
+  auto began = system_clock::now();
+  std::this_thread::sleep_until(ceil<seconds>(began) + milliseconds(20));
+  began = system_clock::now();
+  win.type(lines);
+  lin.type(lines);
+  Outcome w = win.finish(), l = lin.finish();
+  EXPECT_GE(system_clock::now() - began, seconds(9)) << "the conversation waits for the next second nine times";
+  EXPECT_EQ(w.out, crlf(l.out));
+  EXPECT_EQ(windir.read("trans.txt"), crlf(linuxdir.read("trans.txt")));
+  EXPECT_EQ(w.err + l.err, "");
+  EXPECT_TRUE(exited(w.status, 0) && exited(l.status, 0));
+}
+
 #ifdef HAVE_VTERM
 
 // The terminal's own numbering of the colours we use.
@@ -417,10 +452,11 @@ TEST(WineConsole, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: a
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s wine64 palaver.exe [gtest flags]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s wine64 palaver.exe [the Linux palaver] [gtest flags]\n", argv[0]);
     return 2;
   }
   program = argv[1];
   exe = argv[2];
+  if (argc > 3) linuxexe = argv[3];
   return RUN_ALL_TESTS();
 }
