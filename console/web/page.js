@@ -13,7 +13,7 @@ Module.preRun.push(function () {
   FS.registerDevice(FS.makedev(5, 0), {
     open: function (stream) {
       stream.page = true;
-      stream.tty = {ops: {}};
+      stream.tty = true;  // a terminal, to isatty
       stream.seekable = false;
     },
     close: function () {},
