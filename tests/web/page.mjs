@@ -36,7 +36,7 @@ const steps = [
   {type: 'abc def'}, {press: 'Control+W'}, {type: 'xyz'},
   {press: 'ArrowLeft'}, {press: 'ArrowUp'}, {press: 'Home'}, {press: 'End'}, {press: 'Delete'}, {press: 'F5'},
   {look: 'Ctrl-W, and the keys that do nothing'},
-  {press: 'Enter'}, {look: 'a general prompt after its wait'},
+  {press: 'Enter'}, {leadin: true}, {look: 'a general prompt after its wait'},
   {type: 'garbage'}, {press: 'Control+U'}, {type: 'Is it raining?'}, {press: 'Enter'}, {look: 'Ctrl-U'},
   {paste: 'hello\nI am fine\n'}, {look: 'a paste of two lines'},
   {resize: [18, 60]}, {look: 'the redraw at a new size'},
@@ -131,6 +131,14 @@ try {
   for (const s of steps) {
     if (s.type) await page.keyboard.type(s.type);
     if (s.keys) await letters(s.keys);
+    // While the answer waits for its second (the clock stands still: the steady clock's
+    // second), the lead-in is on the screen already, and the answer not yet.
+    if (s.leadin) {
+      await page.waitForFunction(() => {
+        const b = window.page.term.buffer.active;
+        return b.getLine(b.baseY + b.cursorY).translateToString(true).trimEnd() === 'COMPUTER:';
+      }, null, {timeout: 900}).catch(() => failures.push('the lead-in did not show while the answer waited'));
+    }
     if (s.press) await page.keyboard.press(s.press);
     if (s.paste) await paste(s.paste);
     if (s.resize) await page.evaluate(([r, c]) => window.page.term.resize(c, r), s.resize);
