@@ -24,7 +24,7 @@ const frozen = 1798117620;  // as tests/frozen.cpp: Thursday, 24 December 2026, 
 const sends = {
   Enter: '\r', Backspace: '\x7f', Delete: '\x1b[3~', ArrowLeft: '\x1b[D', ArrowRight: '\x1b[C',
   ArrowUp: '\x1b[A', ArrowDown: '\x1b[B', Home: '\x1b[H', End: '\x1b[F', F5: '\x1b[15~',
-  'Control+A': '\x01', 'Control+E': '\x05', 'Control+K': '\x0b', 'Control+U': '\x15', 'Control+W': '\x17',
+  'Control+A': '\x01', 'Control+C': '\x03', 'Control+E': '\x05', 'Control+K': '\x0b', 'Control+U': '\x15', 'Control+W': '\x17',
 };
 // The conversation: text typed, keys pressed, a paste, a resize, and where to look.
 const steps = [
@@ -37,6 +37,9 @@ const steps = [
   {press: 'ArrowLeft'}, {press: 'ArrowUp'}, {press: 'Home'}, {press: 'End'}, {press: 'Delete'}, {press: 'F5'},
   {look: 'Ctrl-W, and the keys that do nothing'},
   {press: 'Enter'}, {leadin: true}, {look: 'a general prompt after its wait'},
+  {type: 'ab'}, {press: 'Control+A'}, {press: 'Control+E'}, {press: 'Control+K'},
+  {look: 'control keys of no use here, in the line as ^A'},
+  {press: 'Backspace'}, {press: 'Backspace'}, {press: 'Backspace'},
   {type: 'garbage'}, {press: 'Control+U'}, {type: 'Is it raining?'}, {press: 'Enter'}, {look: 'Ctrl-U'},
   {paste: 'hello\nI am fine\n'}, {look: 'a paste of two lines'},
   {resize: [18, 60]}, {look: 'the redraw at a new size'},
@@ -192,6 +195,12 @@ try {
     return t.includes('COMPUTER:  Hello.') && t;
   }, null, {timeout: 5000}).then((h) => h.jsonValue(), () => page.evaluate(tree));
   if (!read.includes('COMPUTER:  Hello.')) failures.push('a screen reader is given ' + JSON.stringify(read.slice(0, 300)));
+  // A page has no signals: Ctrl-C, which ends palaver on a terminal, stands in the line.
+  await page.keyboard.press('Control+C');
+  await idle();
+  const typed = seen(await look());
+  if (typed.rows[typed.cursor[0]] !== 'YOU:  ^C') failures.push('Ctrl-C shows as ' + JSON.stringify(typed.rows[typed.cursor[0]]));
+  await page.keyboard.press('Backspace');
   // Ctrl-D on an empty line closes the input, which parts as x does.
   await page.keyboard.press('Control+D');
   await over();
