@@ -27,6 +27,9 @@
   const place = document.getElementById('terminal');
   box.checked = new URLSearchParams(location.search).has('t');
   term.open(place);
+  // Tab and Shift-Tab move between the page's controls, as on any page, so that the keyboard
+  // alone can leave the terminal: palaver has no use for them.
+  term.attachCustomKeyEventHandler((e) => e.key !== 'Tab');
 
   // The terminal's size for its place on the page, from the size of one of its cells.
   function fit() {

@@ -195,6 +195,13 @@ try {
     return t.includes('COMPUTER:  Hello.') && t;
   }, null, {timeout: 5000}).then((h) => h.jsonValue(), () => page.evaluate(tree));
   if (!read.includes('COMPUTER:  Hello.')) failures.push('a screen reader is given ' + JSON.stringify(read.slice(0, 300)));
+  // The keyboard alone leaves the terminal for the page's controls, and comes back to it.
+  const focus = () => page.evaluate(() => document.activeElement.id || document.activeElement.className);
+  await page.keyboard.press('Shift+Tab');
+  const left = await focus();
+  await page.keyboard.press('Tab');
+  const back = await focus();
+  if (left !== 'save' || !back.includes('xterm-helper-textarea')) failures.push(`Shift-Tab from the terminal reaches ${left}, and Tab then ${back}`);
   // A page has no signals: Ctrl-C, which ends palaver on a terminal, stands in the line.
   await page.keyboard.press('Control+C');
   await idle();
@@ -207,8 +214,12 @@ try {
   await idle();
   const closed = seen(await look()).rows;
   if (closed[0] !== 'Bye.' || closed.slice(1).some((r) => r !== '')) failures.push('Ctrl-D on an empty line leaves\n' + closed.join('\n'));
-  // The checkbox, from the keyboard, starts a conversation without the transcript.
-  await page.focus('#transcript');
+  // From the parting, Shift-Tab twice reaches the checkbox, and Space starts a conversation
+  // without the transcript.
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  const control = await page.evaluate(() => document.activeElement.id);
+  if (control !== 'transcript') failures.push('Shift-Tab twice from "Talk again" reaches ' + JSON.stringify(control));
   await page.keyboard.press('Space');
   await idle();
   const plain = await page.evaluate(() => [window.page.conversation.module.arguments.length, document.getElementById('save').hidden]);
