@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <random>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -733,18 +735,25 @@ TEST(Screen, EveryTypedByteReachesTheLineInEveryLocale) {
       {"C.UTF-8", {"LANG=C.UTF-8"}},
       {"a locale that is not there", {"LANG=xx_YY.UTF-8"}},
   };
+  NoLibedit none;
   for (const auto &l : locales) {
-    SCOPED_TRACE(l.name);
-    Terminal t({"/t"}, "xterm-256color", l.env);
+    for (bool own : {false, true}) {
+    SCOPED_TRACE(std::string(l.name) + (own ? ", our own editor" : ", libedit"));
+    Env env = l.env;
+    if (own) env.push_back(none.env());
+    Terminal t({"/t"}, "xterm-256color", env);
     ASSERT_TRUE(t.prompt());
-    t.type(words + "\r");
+    t.type(words);
+    EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:  " + words; })) << "UTF-8 text is shown as it is typed: " << t.row(11);
+    t.type("\r");
     ASSERT_TRUE(t.prompt());
-    EXPECT_EQ(t.row(11), "YOU:  " + words) << "UTF-8 text is shown as typed";
+    EXPECT_EQ(t.row(11), "YOU:  " + words) << "and stays so";
     t.type(latin + "\r");
     ASSERT_TRUE(t.prompt());
     t.type("x\r");
     EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
     EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{words, latin}));
+    }
   }
 }
 
@@ -883,6 +892,26 @@ static const struct keyrow {
     {"Ctrl-X and a letter", "ab\030xcd", "abxcd", "ab\030xcd"},
     {"Ctrl-R", "ab\022cd", "abcd", "ab\022cd"},
     {"Ctrl-V", "ab\026\027cd", "cd", "cd"},
+    {"Ctrl-T swaps the two before the cursor", "abdc\024", "abcd", "abdc\024"},
+    {"Down at the newest line", "ab\033[Bcd", "abcd", "abcd"},
+    {"Ctrl-N at the newest line", "ab\016cd", "abcd", "ab\016cd"},
+    {"Ctrl-P and Ctrl-N", "ab\020\016cd", "abcd", "ab\020\016cd"},
+    {"rxvt's Shift-Insert", "ab\033[2$cd", "abcd", "abcd"},
+    {"rxvt's Shift-Delete", "ab\033[3$cd", "abcd", "abcd"},
+    {"rxvt's Shift-PgUp", "ab\033[5$cd", "abcd", "abcd"},
+    {"rxvt's Shift-PgDn", "ab\033[6$cd", "abcd", "abcd"},
+    {"rxvt's Shift-Home", "ab\033[7$cd", "abcd", "abcd"},
+    {"rxvt's Shift-End", "ab\033[8$cd", "abcd", "abcd"},
+    {"rxvt's ESC [ 13 $", "ab\033[13$cd", "abcd", "abcd"},
+    {"rxvt's Shift-F11", "ab\033[23$cd", "abcd", "abcd"},
+    {"rxvt's Ctrl-Insert", "ab\033[2^cd", "abcd", "abcd"},
+    {"rxvt's Ctrl-Shift-Insert", "ab\033[2@cd", "abcd", "abcd"},
+    {"rxvt's Ctrl-Shift-F11", "ab\033[23@cd", "abcd", "abcd"},
+    {"an X10 mouse report in UTF-8, mode 1005", "ab\033[M#\xc3\xa8!cd", "abcd", "abcd"},
+    {"an APC string", "ab\033_Gi=31;OK\033\\cd", "abcd", "abcd"},
+    {"a PM string", "ab\033^note\033\\cd", "abcd", "abcd"},
+    {"an SOS string", "ab\033Xsome text\033\\cd", "abcd", "abcd"},
+    {"Alt-_", "ab\033_cd", "abcd", "abcd"},
 };
 
 TEST(Screen, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
@@ -912,6 +941,108 @@ TEST(Screen, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
     std::vector<std::string> got = typed(t.dir.read("trans.txt"));
     for (size_t i = 0; i < std::size(keytable) && i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << keytable[i].name;
     EXPECT_EQ(got.size(), want.size());
+  }
+}
+
+// Waits until the program has shown what was typed before a key that a pause decides, and
+// then waits for a key with no time set, so that the key is decided; false if not in time.
+static bool waitsforakey(Terminal &t, const std::string &shown) {
+  if (!t.until([&] { return t.row(t.cursor().row).starts_with("YOU:  " + shown); })) return false;
+  for (int i = 0; i < 1000; ++i) {
+    std::istringstream in(t.doing().substr(std::strlen("in system call ")));
+    long call = -1;
+    std::string fds, nfds, timeout;
+    if (in >> call >> fds >> nfds >> timeout && call == SYS_ppoll && timeout == "0x0") return true;
+    t.pause(10);
+  }
+  return false;
+}
+
+TEST(Screen, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
+  // Each: what is typed, a pause, what is typed after it.
+  const struct {
+    const char *name, *before, *after, *want;
+  } cases[] = {
+      {"Alt-Shift-O", "ab\033O", "cd", "abcd"},
+      {"Alt-[", "ab\033[", "Acd", "abAcd"},
+      {"Alt-Shift-X", "ab\033Xcd", "ef", "abcdef"},
+  };
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    std::vector<std::string> want;
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      t.type(letme + c.before);
+      ASSERT_TRUE(waitsforakey(t, letme + "ab"));
+      t.type(std::string(c.after) + "\r");
+      ASSERT_TRUE(t.prompt());
+      want.push_back(letme + c.want);
+    }
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+  }
+}
+
+TEST(Screen, DownAtTheNewestLineKeepsTheLineTyped) {
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  // Up and back down, then more typed, and Down and Ctrl-N once at the newest line.
+  t.type("ab\033[A\033[B cd\033[B\016Z\r");
+  ASSERT_TRUE(t.prompt());
+  // Up past the oldest line, down again, more typed, and Down once more.
+  t.type("dr\033[A\033[A\033[A\033[A\033[B\033[B\033[Baft\033[BZ\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"hello", "ab cdZ", "draftZ"}));
+}
+
+TEST(Screen, AStopEndsAPasteItCutShort) {
+  const std::string in = "\033[200~";
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    // A line and a part of the next, and Ctrl-Z before the rest and the end marker come.
+    t.type(in + letme + "one\r" + letme + "ab");
+    ASSERT_TRUE(t.idle([&] { return t.cells().find("YOU:  " + letme + "ab") != std::string::npos; }));
+    t.type("\032");
+    ASSERT_TRUE(t.stopped());
+    t.fg();
+    ASSERT_TRUE(t.until([&] { return !(t.modes().c_lflag & ECHO); })) << "the modes were not taken back";
+    // Typed again: Backspace erases, Enter ends the line.
+    t.type("\177Z\r");
+    ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{letme + "one", letme + "aZ"}));
+  }
+}
+
+TEST(Screen, ANulEndsTheLinesTextTypedOrPasted) {
+  const std::string in = "\033[200~", out = "\033[201~", nul(1, '\0');
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    t.type(letme + "ab" + nul + "cd\r");
+    ASSERT_TRUE(t.prompt());
+    // Kept in the line while it is edited, shown as the editor shows a byte of its own.
+    EXPECT_EQ(t.row(11), "YOU:  " + letme + "ab" + (own ? "^@" : "\\U+DC00") + "cd");
+    t.type(in + letme + "ef" + nul + "gh\r" + out);
+    ASSERT_TRUE(t.prompt());
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{letme + "ab", letme + "ef"}));
   }
 }
 

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/posix/keyseq.h"
 
-// The keys in these bytes, one a word: the kind's letter (t text, b byte, a alt, s seq,
-// j junk; m for bytes left waiting at the end), a P when pasted, and the bytes, ESC as ^[.
-// Runs of junk read as one. Fed whole, or a byte at a time as the slowest reads bring them.
-static std::string keys(const std::string &typed, bool bytewise, keyscan s = {}) {
-  static const char letters[] = "mtbasj";
+// The keys in these bursts of bytes, one a word: the kind's letter (t text, b byte, a alt,
+// s seq, j junk; m for bytes left waiting at the end), a P when pasted, and the bytes, ESC
+// as ^[. Runs of junk read as one. Each burst is fed whole, or a byte at a time as the
+// slowest reads bring it, and nothing comes after it for a moment.
+static std::string keys(const std::vector<std::string> &bursts, bool bytewise, keyscan s = {}) {
+  static const char letters[] = "mtbasjp";
   std::string got, pending;
-  size_t at = 0;
   char last = 0;
   auto word = [&](char kind, bool pasted, const std::string &bytes) {
     std::string shown;
@@ -23,25 +24,30 @@ static std::string keys(const std::string &typed, bool bytewise, keyscan s = {})
     got += std::string(1, kind) + (pasted ? "P" : "") + ":" + shown;
     last = kind;
   };
-  for (;;) {
-    if (bytewise ? pending.empty() : at < typed.size()) {
-      if (at == typed.size()) break;
-      size_t n = bytewise ? 1 : typed.size() - at;
-      pending += typed.substr(at, n);
+  // Takes every key the bytes pending tell; quiet: after them nothing came for a moment.
+  auto take = [&](bool quiet) {
+    for (;;) {
+      key k = nextkey(s, reinterpret_cast<const unsigned char *>(pending.data()), pending.size(), quiet);
+      if (k.kind == keykind::more || k.kind == keykind::pause) return;
+      word(letters[static_cast<int>(k.kind)], k.pasted, pending.substr(0, k.len));
+      pending.erase(0, k.len);
+    }
+  };
+  for (const auto &burst : bursts) {
+    for (size_t at = 0; at < burst.size();) {
+      size_t n = bytewise ? 1 : burst.size() - at;
+      pending += burst.substr(at, n);
       at += n;
+      take(false);
     }
-    key k = nextkey(s, reinterpret_cast<const unsigned char *>(pending.data()), pending.size());
-    if (k.kind == keykind::more) {
-      if (at == typed.size()) break;
-      pending += typed[at++];
-      continue;
-    }
-    word(letters[static_cast<int>(k.kind)], k.pasted, pending.substr(0, k.len));
-    pending.erase(0, k.len);
-    if (pending.empty() && at == typed.size()) break;
+    take(true);
   }
   if (!pending.empty()) word('m', false, pending);
   return got;
+}
+
+static std::string keys(const std::string &typed, bool bytewise, keyscan s = {}) {
+  return keys(std::vector<std::string>{typed}, bytewise, s);
 }
 
 struct keycase {
@@ -69,6 +75,14 @@ TEST(Keyseq, EachSequenceIsReadToItsEnd) {
       {"Ctrl-Delete", "\033[3;5~", "s:^[[3;5~"},
       {"an SGR mouse report", "A\033[<0;10;5MZ", "t:A s:^[[<0;10;5M t:Z"},
       {"an X10 mouse report, bytes of any value", "\033[M \xff!z", "s:^[[M \xff! t:z"},
+      {"an X10 mouse report in UTF-8, mode 1005", "\033[M#\xc3\xa8!z", "s:^[[M#\xc3\xa8! t:z"},
+      {"mode 1005, every value past 95", "\033[M\xc2\x80\xc3\xa8\xdf\xbfz", "s:^[[M\xc2\x80\xc3\xa8\xdf\xbf t:z"},
+      {"rxvt's Shift-Insert, -Delete, -PgUp, -PgDn, -Home, -End and Shift-F keys",
+       "\033[2$\033[3$\033[5$\033[6$\033[7$\033[8$\033[13$\033[23$\033[24$z",
+       "s:^[[2$ s:^[[3$ s:^[[5$ s:^[[6$ s:^[[7$ s:^[[8$ s:^[[13$ s:^[[23$ s:^[[24$ t:z"},
+      {"rxvt's Ctrl and Ctrl-Shift keys", "\033[2^\033[11^\033[3@\033[23@z", "s:^[[2^ s:^[[11^ s:^[[3@ s:^[[23@ t:z"},
+      {"Alt-[ and $", "\033[$z", "s:^[[$ t:z"},
+      {"a $ after more than a number is no rxvt key's end", "\033[?1;2$yz", "s:^[[?1;2$y t:z"},
       {"focus in and out", "\033[I\033[O", "s:^[[I s:^[[O"},
       {"the Linux console's F1", "\033[[Az", "s:^[[[A t:z"},
       {"SS3 keys", "\033OP\033OH\033O5Dz", "s:^[OP s:^[OH s:^[O5D t:z"},
@@ -105,6 +119,12 @@ TEST(Keyseq, StringsAreThrownAwayToTheirEnd) {
       {"Alt-P and a letter is an Alt key", "\033Pab", "a:^[P t:a t:b"},
       {"Alt-P and a blank is an Alt key", "\033P ab", "a:^[P t:  t:a t:b"},
       {"a DCS report begun with !", "\033P!|00000000\033\\z", "j:^[P!|00000000^[\\ t:z"},
+      {"APC ended by ST", "\033_Gi=31;OK\033\\z", "j:^[_Gi=31;OK^[\\ t:z"},
+      {"PM ended by ST", "\033^note\033\\z", "j:^[^note^[\\ t:z"},
+      {"SOS ended by ST", "\033Xsome text\033\\z", "j:^[Xsome text^[\\ t:z"},
+      {"Alt-Shift-X and a line", "\033Xcd\r", "a:^[X t:c t:d t:\r"},
+      {"Alt-_ and a cursor key", "\033_a\033[A", "a:^[_ t:a s:^[[A"},
+      {"Alt-^ and BEL", "\033^\007z", "a:^[^ t:\007 t:z"},
       {"a string longer than its bound, thrown away whole", "\033]0;" + long_ + "\007z", "j:^[]0;" + long_ + "\007 t:z"},
       {"a string longer than its bound, cut short by Enter", "\033]0;" + long_ + "\rz",
        "j:^[]0;" + long_ + " t:\r t:z"},
@@ -129,6 +149,49 @@ TEST(Keyseq, APasteIsTextToItsEndMarker) {
   check(cases, std::size(cases));
 }
 
+TEST(Keyseq, APauseEndsAKeyTheBytesCannot) {
+  const struct {
+    const char *name;
+    std::vector<std::string> bursts;
+    std::string want;
+  } cases[] = {
+      {"Alt-Shift-O, then a letter", {"\033O", "cd"}, "a:^[O t:c t:d"},
+      {"ESC O and a letter at once is a key", {"\033Ocd"}, "s:^[Oc t:d"},
+      {"Alt-[, then a letter", {"\033[", "A"}, "a:^[[ t:A"},
+      {"rxvt's Alt and Alt-Shift-O", {"\033\033O", "A"}, "j:^[ a:^[O t:A"},
+      {"Alt-Shift-X, then letters", {"\033Xcd", "ef"}, "a:^[X t:c t:d t:e t:f"},
+      {"Alt-_ and nothing after it", {"\033_"}, "a:^[_"},
+      {"an ESC alone still waits for its key", {"a\033", "x"}, "t:a a:^[x"},
+      {"a sequence begun waits for its end", {"\033[1;", "5D"}, "s:^[[1;5D"},
+      {"in a paste a pause changes nothing", {"\033[200~ab\033[20", "1~c"}, "j:^[[200~ tP:a tP:b j:^[[201~ t:c"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(keys(c.bursts, false), c.want) << "fed whole";
+    EXPECT_EQ(keys(c.bursts, true), c.want) << "fed a byte at a time";
+  }
+}
+
+TEST(Keyseq, APasteCutByAStopEndsWhereItWasCut) {
+  // What was read before the stop is pasted; what comes after it is typed.
+  keyscan in;
+  in.paste = true;
+  keyscan cut = in;
+  cutpaste(cut, 3);
+  EXPECT_EQ(keys("a\rb\177\025", false, cut), "tP:a tP:\r tP:b t:\177 t:\025");
+  EXPECT_EQ(keys("a\rb\177\025", true, cut), "tP:a tP:\r tP:b t:\177 t:\025");
+  cutpaste(cut, 1);  // a second stop before the first cut's bytes are all taken
+  EXPECT_EQ(keys("ab", false, cut), "tP:a t:b");
+  // Its end read before the stop ends it there, and a new paste is whole.
+  cutpaste(in, 12);
+  EXPECT_EQ(keys("a\033[201~b\001\033[200~c\001\033[201~", false, in),
+            "tP:a j:^[[201~ t:b t:\001 j:^[[200~ tP:c tP:\001 j:^[[201~");
+  // Without a paste under way a stop changes nothing.
+  keyscan typed;
+  cutpaste(typed, 0);
+  EXPECT_EQ(keys("\033[200~ab\033[201~", false, typed), "j:^[[200~ tP:a tP:b j:^[[201~");
+}
+
 TEST(Keyseq, APasteWithoutItsEndEndsAtItsBound) {
   keyscan s;
   s.paste = true;
@@ -138,7 +201,7 @@ TEST(Keyseq, APasteWithoutItsEndEndsAtItsBound) {
 
 TEST(Keyseq, NothingWaitsPastTheBound) {
   // Whatever the bytes, a key is told once there are strbound of them.
-  const std::string starts[] = {"\033[", "\033O", "\033]1", "\033P1", "\033\033[", "\033[1;"};
+  const std::string starts[] = {"\033[", "\033O", "\033]1", "\033P1", "\033\033[", "\033[1;", "\033X", "\033_a"};
   for (const auto &start : starts) {
     SCOPED_TRACE(start.substr(1));
     for (char fill : {'1', ';', ' ', 'x'}) {
@@ -146,6 +209,7 @@ TEST(Keyseq, NothingWaitsPastTheBound) {
       keyscan s;
       key k = nextkey(s, reinterpret_cast<const unsigned char *>(bytes.data()), strbound);
       EXPECT_NE(k.kind, keykind::more) << fill;
+      EXPECT_NE(k.kind, keykind::pause) << fill;
       EXPECT_GT(k.len, 0u);
     }
   }

@@ -1,9 +1,10 @@
 // Seeded random conversations with the real program on a pseudo-terminal, with libedit or
 // with our own editor: text in several scripts and bytes that are none, editing keys, keys
-// and sequences that do nothing, pastes typed and between their markers, resizes, stops
-// and continues, paused output and every way out. Each must keep the program alive until
+// and sequences that do nothing, pastes typed and between their markers and pastes a stop
+// cuts short, resizes, stops and continues, paused output and every way out. Each must keep the program alive until
 // its end, end it as asked at once, leave the terminal's modes as found and record in
-// trans.txt exactly the lines that were answered. The command line gives how many conversations
+// trans.txt exactly the lines that were answered; our own editor must show the line as it
+// is typed. The command line gives how many conversations
 // run and the first seed.
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,10 @@ static const char *const nothings[] = {
     "\033[1;5A",  "\033[3;2~",      "\033[1;2H",   "\033[[A",  "\033[<0;10;5M",      "\033[M !!", "\033[I",
     "\033[O",     "\033]11;rgb:0/0/0\007", "\033P1$r0m\033\\", "\033x", "\033X", "\033p", "\0335",
     "\033[201~",  "\033\033x",     "\033\014",    "\033[a",
+    // rxvt's shifted, Ctrl and Ctrl-Shift keys, a mouse report in UTF-8, and the strings
+    // other than OSC and DCS.
+    "\033[2$", "\033[3$", "\033[5$", "\033[6$", "\033[7$", "\033[8$", "\033[13$", "\033[23$", "\033[2^",
+    "\033[2@", "\033[M#\xc3\xa8!", "\033_Gi=31;OK\033\\", "\033^note\033\\", "\033Xsome text\033\\",
 };
 // What a paste may hold besides text: control bytes, which stay in the line as they are.
 static const char *const pastedcontrols[] = {"\001", "\025", "\027", "\177", "\t"};
@@ -82,8 +87,8 @@ class Talk {
   // What was done, to be told with a failure.
   std::string done;
   // Our own editor rather than libedit: it moves no cursor, and knows no key but the
-  // erasing ones.
-  bool own = false;
+  // erasing ones. Whether the line being typed had a Backspace.
+  bool own = false, erased = false;
   NoLibedit none;
   void type(Terminal &t, const std::string &keys) {
     done += testing::PrintToString(keys) + " ";
@@ -98,7 +103,7 @@ class Talk {
 
   // One thing a person does: a line typed and edited, a paste, or something to the window.
   void step(Terminal &t) {
-    switch (pick(5)) {
+    switch (pick(6)) {
       case 0:
       case 1:
         return typeline(t);
@@ -116,6 +121,8 @@ class Talk {
       }
       case 3:
         return pick(2) ? stopandgo(t) : flow(t);
+      case 4:
+        return cutpaste(t);
       default:
         return resize(t, 1 + static_cast<int>(pick(40)), 1 + static_cast<int>(pick(160)));
     }
@@ -142,10 +149,16 @@ class Talk {
     settle(t);
     if (testing::Test::HasFatalFailure()) return;
     Line l;
+    bool resized = false;
+    erased = false;
+    std::string keys;
     for (size_t k = 3 + pick(25); k > 0; --k) {
-      type(t, key(l));
-      if (pick(12) == 0) resize(t, 1 + static_cast<int>(pick(30)), 1 + static_cast<int>(pick(120)));
+      std::string one = key(l);
+      keys += one;
+      type(t, one);
+      if (pick(12) == 0) resize(t, 1 + static_cast<int>(pick(30)), 1 + static_cast<int>(pick(120))), resized = true;
     }
+    if (own && !resized && !erased && keys.find_first_of("\xe8\xe9") == std::string::npos) showsasis(t, l);
     std::string line = l.text();
     if (line.empty()) line = "z", type(t, "z");
     type(t, "\r");
@@ -154,12 +167,56 @@ class Talk {
     want.push_back(line);
   }
 
+  // What the editor shows of a character: a control as ^ and its letter, a byte that is no
+  // UTF-8 as the terminal shows it (U+FFFD) from our own editor and as its number from
+  // libedit, and how many columns that takes.
+  std::pair<std::string, size_t> onscreen(const std::string &c) const {
+    auto b = static_cast<unsigned char>(c[0]);
+    if (c.size() == 1 && (b < 0x20 || b == 0x7f)) return {std::string("^") + static_cast<char>(b ^ 64), 2};
+    if (c.size() == 1 && b >= 0x80 && own) return {"\xef\xbf\xbd", 1};
+    if (c.size() == 1 && b >= 0x80) return {"\\U+DC" + std::string(1, "0123456789ABCDEF"[b >> 4]) + "0123456789ABCDEF"[b & 15], 7};
+    return {c, c.size() == 3 ? 2 : 1};
+  }
+
+  // The prompt's row as the editor shows the line; empty where the line does not fit it.
+  std::string rowof(const Terminal &t, const Line &l) const {
+    std::string row = "YOU:  ";
+    size_t cols = row.size();
+    for (const auto &c : l.chars) {
+      auto [shown, width] = onscreen(c);
+      row += shown;
+      cols += width;
+    }
+    if (cols >= static_cast<size_t>(t.width)) return "";
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+
+  // A row without its U+FFFD: libvterm shows a byte that is no UTF-8 as one, or as nothing
+  // when the next byte comes in a later write.
+  static std::string bare(std::string row) {
+    for (size_t at; (at = row.find("\xef\xbf\xbd")) != std::string::npos;) row.erase(at, 3);
+    return row;
+  }
+
+  // Our own editor shows the line as it stands, each character whole, where it fits a row.
+  // Not after a byte that is no UTF-8 or a Backspace was typed (the caller looks): libvterm
+  // may move the cursor for a Backspace before it draws the character sent before it, and
+  // drops a byte that is no UTF-8 at the end of one write, where a terminal draws both.
+  void showsasis(Terminal &t, const Line &l) {
+    std::string row = rowof(t, l);
+    if (row.empty()) return;
+    EXPECT_TRUE(t.until([&] { return t.row(t.cursor().row) == row; }, 5))
+        << "our own editor shows " << testing::PrintToString(t.row(t.cursor().row)) << "\nnot "
+        << testing::PrintToString(row);
+  }
+
   // A key, and what it does to the line: our own editor moves no cursor, and its line
   // ends where the last key left it.
   std::string key(Line &l) {
     switch (pick(14)) {
       case 0:
         if (l.at > 0) l.chars.erase(l.chars.begin() + static_cast<long>(--l.at));
+        erased = true;
         return "\177";
       case 1:
         if (own) return nothings[pick(std::size(nothings))];
@@ -198,6 +255,38 @@ class Talk {
         return g;
       }
     }
+  }
+
+  // A paste that Ctrl-Z cuts short, once all of it is read: its whole lines are answered, the
+  // part of the next it brought stays in the line, and after fg the keys are typed again,
+  // Backspace erasing and Enter ending the line.
+  void cutpaste(Terminal &t) {
+    settle(t);
+    if (testing::Test::HasFatalFailure()) return;
+    std::string paste = pastein;
+    for (size_t k = pick(3); k > 0; --k) {
+      const char *l = fixed[pick(3)];
+      paste += std::string(l) + breaks[pick(3)];
+      want.push_back(l);
+    }
+    Line part;
+    for (size_t k = 1 + pick(5); k > 0; --k) part.chars.push_back(glyphs[pick(std::size(glyphs))]);
+    type(t, paste + part.text());
+    // The terminal throws away what is not yet read at the stop: all of it must be, and shown
+    // but for a last byte that may begin a character, which waits for the next.
+    Line seen = part;
+    if (seen.chars.back().size() == 1 && static_cast<unsigned char>(seen.chars.back()[0]) >= 0x80) seen.chars.pop_back();
+    std::string row = rowof(t, seen);
+    bool read = t.idle([&] { return typed(t.dir.read("trans.txt")) == want && bare(t.row(t.cursor().row)) == bare(row); });
+    ASSERT_TRUE(read) << "the paste before the stop was not all answered" << screen(t);
+    type(t, "\032");
+    ASSERT_TRUE(t.stopped()) << "Ctrl-Z did not stop the program";
+    t.shellsays("\r\n[1]+  Stopped                 palaver\r\n$ fg\r\npalaver\r\n");
+    t.fg();
+    ASSERT_TRUE(t.until([&] { return !(t.modes().c_lflag & ECHO); })) << "the modes were not taken back";
+    part.chars.pop_back();
+    type(t, "\177z\r");
+    want.push_back(part.text() + "z");
   }
 
   // At a prompt, once every line is answered: a stop throws away what is still unread, and
@@ -249,6 +338,8 @@ class Talk {
 // unless given.
 static unsigned long conversations = 200, firstseed = 0;
 
+// The first seed is told first and last, so that it stands just above the summary that
+// CTest prints after the test's output.
 TEST(Soak, RandomConversationsOnATerminal) {
   std::fprintf(stderr, "soak: %lu conversations from seed %lu\n", conversations, firstseed);
   for (unsigned long i = 0; i < conversations; ++i) {
@@ -261,6 +352,7 @@ TEST(Soak, RandomConversationsOnATerminal) {
       return;
     }
   }
+  std::fprintf(stderr, "soak: %lu conversations from seed %lu, all as they should be\n", conversations, firstseed);
 }
 
 #else

@@ -39,7 +39,7 @@ struct calls {
 // What the editor is handed next is ours too: the
 // characters of a key it knows, in order (hand), the run of text our own command puts in
 // the line at once (run), and a line break that hands on a full line (full, and handedon
-// once the editor took it).
+// once the editor took it). back: how far the line shown stands back in the history.
 static struct libedit {
   calls ed;
   void *lib;
@@ -51,19 +51,21 @@ static struct libedit {
   size_t handat, handlen;
   wchar_t run[lineinputs * maxln + 1];
   bool full, handedon;
+  size_t back;
 } le;
 
 static char *drawnprompt(EditLine *) { return le.prompt; }
 
 // A byte that is no part of a UTF-8 character rides through the editor as a lone low
 // surrogate, which no typed character can be, and leaves it as the byte it was: the same
-// carrier as Python's, drawn by the editor as its number.
+// carrier as Python's, drawn by the editor as its number. So does NUL, which the editor's
+// line cannot hold, so that the line ends its text there as a piped one does.
 static const wchar_t carrier = 0xdc00;
-static bool carried(wchar_t c) { return c >= carrier + 0x80 && c <= carrier + 0xff; }
+static bool carried(wchar_t c) { return c == carrier || (c >= carrier + 0x80 && c <= carrier + 0xff); }
 
 // The editor's character for a key of the typed text: the character, or the carried byte.
 static wchar_t widechar(const unsigned char *p, const key &k) {
-  if (k.kind == keykind::byte) return carrier | p[0];
+  if (k.kind == keykind::byte || p[0] == 0) return carrier | p[0];
   return static_cast<wchar_t>(utf8point(p, static_cast<int>(k.len)));
 }
 
@@ -167,6 +169,7 @@ static const char *const keys[][2] = {
     {"\033D", "em-delete-next-word"},   {"\033\177", "ed-delete-prev-word"}, {"\033\010", "ed-delete-prev-word"},
     {"\033u", "em-upper-case"},         {"\033U", "em-upper-case"},        {"\033l", "em-lower-case"},
     {"\033L", "em-lower-case"},         {"\033c", "em-capitol-case"},      {"\033C", "em-capitol-case"},
+    {"\020", "ed-prev-history"},        {"\016", "ed-next-history"},
 };
 
 // The editor's own keys that leave the line or hold up what follows: its command prompt
@@ -177,9 +180,8 @@ static const char *const keys[][2] = {
 static const char *const off[] = {"\033x", "\033X", "^R", "^V", "^X", "\0330", "\0331", "\0332", "\0333",
                                   "\0334", "\0335", "\0336", "\0337", "\0338", "\0339"};
 
-// Control keys that never reach the editor: the four above, and NUL, which is Ctrl-Space
-// and a quoted insert too.
-static bool dropped(unsigned char c) { return c == 0 || c == 18 || c == 22 || c == 24; }
+// Control keys that never reach the editor: the three above.
+static bool dropped(unsigned char c) { return c == 18 || c == 22 || c == 24; }
 
 // Our command, bound to a sequence no key sends: puts the run of text in the line at the
 // cursor, as typing it would, in one step, with room for it in the window libedit knows of.
@@ -206,13 +208,14 @@ static cutcount linecount(EditLine *e) {
   return c;
 }
 
-// Whether a key of the typed text goes into a run: a character or a byte, but for the
-// control keys (pasted, only the line breaks, and NUL, which would end the run's text).
+// Whether a key of the typed text goes into a run: a character or a byte, and NUL, which
+// is text in the line as it is on a pipe; but not the control keys (pasted, only the line
+// breaks).
 static bool runs(const key &k, const unsigned char *p) {
   if (k.kind == keykind::byte) return true;
   if (k.kind != keykind::text) return false;
-  if (k.len > 1 || (p[0] >= 0x20 && p[0] != 0x7f)) return true;
-  return k.pasted && p[0] != '\r' && p[0] != '\n' && p[0] != 0;
+  if (k.len > 1 || (p[0] >= 0x20 && p[0] != 0x7f) || p[0] == 0) return true;
+  return k.pasted && p[0] != '\r' && p[0] != '\n';
 }
 
 // Takes the run of text that stands next in what was read, up to the key after it, and
@@ -239,32 +242,56 @@ static void takerun(EditLine *e) {
   if (n > 0) handover(insertkey, sizeof insertkey - 1);
 }
 
+// Down at the line being typed would put in its place the line libedit kept when Up last
+// left one (or an empty one): it does nothing there, as in readline, and the line typed
+// stays the newest. So the steps are counted: Up goes back while the history goes further,
+// Down comes on. Answers whether the editor is to have the key, bound to this.
+static bool walks(const char *binding) {
+  if (std::strcmp(binding, "ed-next-history") == 0) {
+    if (le.back == 0) return false;
+    --le.back;
+  } else if (std::strcmp(binding, "ed-prev-history") == 0) {
+    HistEventW ev;
+    if (le.ed.hist(le.lines, &ev, H_GETSIZE) == 0 && le.back < static_cast<size_t>(ev.num)) ++le.back;
+  }
+  return true;
+}
+
+// Hands the editor a key of these bytes, if it is one the editor knows and it does something.
+static void known(const unsigned char *p, size_t len) {
+  for (const auto &k : keys) {
+    if (std::strlen(k[0]) == len && std::memcmp(k[0], p, len) == 0 && walks(k[1])) handover(k[0], len);
+  }
+}
+
 // What the next key read makes for the editor: characters handed over, or nothing when it
-// is thrown away; false when it is not all read yet.
-static bool takekey(EditLine *e) {
+// is thrown away. Answers its kind: more or pause when it is not all read yet, and quiet
+// once nothing came after it for a moment.
+static keykind takekey(EditLine *e, bool quiet) {
   auto p = reinterpret_cast<const unsigned char *>(src.buf + src.at);
   keyscan after = src.keys;
-  key k = nextkey(after, p, src.len - src.at);
-  if (k.kind == keykind::more) return false;
-  if (runs(k, p)) return takerun(e), true;
+  key k = nextkey(after, p, src.len - src.at, quiet);
+  if (k.kind == keykind::more || k.kind == keykind::pause) return k.kind;
+  if (runs(k, p)) return takerun(e), k.kind;
   src.keys = after;
   src.at += k.len;
   if (k.kind == keykind::text && k.pasted) {
-    if (p[0] != 0) handover("\r", 1);  // a line break in a paste ends the line, as Enter does
+    handover("\r", 1);  // a line break in a paste ends the line, as Enter does
+  } else if (k.kind == keykind::text && (p[0] == 16 || p[0] == 14)) {
+    known(p, 1);  // Ctrl-P and Ctrl-N, Up and Down
   } else if (k.kind == keykind::text) {
     if (!dropped(p[0])) handover(reinterpret_cast<const char *>(p), 1);
   } else if (k.kind == keykind::alt || k.kind == keykind::seq) {
-    for (const auto &known : keys) {
-      if (std::strlen(known[0]) == k.len && std::memcmp(known[0], p, k.len) == 0) handover(known[0], k.len);
-    }
+    known(p, k.len);
   }
-  return true;
+  return k.kind;
 }
 
 // The editor's characters, read by us so that a resize or a resumption redraws instead of
 // ending the line, a descriptor that would block is waited on, and no byte is lost. What
 // one read brings is kept, so that keys typed ahead cost no read of their own.
 static int readchar(EditLine *e, wchar_t *wc) {
+  bool quiet = false;
   for (;;) {
     if (le.handat < le.handlen) {
       *wc = le.hand[le.handat++];
@@ -278,12 +305,16 @@ static int readchar(EditLine *e, wchar_t *wc) {
     }
     if (takeresize() || !roomy(e)) redraw(e, true);
     if (takeresume()) redraw(e, false);
-    if (src.at < src.len && takekey(e)) continue;
+    keykind got = src.at < src.len ? takekey(e, quiet) : keykind::more;
+    if (got != keykind::more && got != keykind::pause) continue;
     compact();
-    long k = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len);
-    if (k == woken) continue;
+    if (takeflushed()) cutpaste(src.keys, src.len);
+    long k = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len, got == keykind::pause ? keypause : -1);
+    if (k == lull) quiet = true;
+    if (k == woken || k == lull) continue;
     if (k == 0) return 0;
     if (k < 0) return -1;
+    quiet = false;
     src.len += static_cast<size_t>(k);
   }
 }
@@ -429,6 +460,7 @@ piece edline(const promptpart *prompt, size_t parts) {
   if (takeresume()) reshow();  // stopped during the answer: its row first, then the rest of it
   if (takeresize()) (void)repaint(0);  // a resize during the answer: the window at its new size first
   le.handedon = false;
+  le.back = 0;
   int count = 0;
   const wchar_t *line = le.ed.gets(el, &count);
   int err = errno;

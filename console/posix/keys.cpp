@@ -55,16 +55,7 @@ static size_t columns(size_t at) {
 // Shows the line's bytes from at on as the terminal would have echoed them, but with each
 // control in its safe form.
 static void showfrom(size_t at) {
-  while (at < src.line.len) {
-    char form[8];
-    size_t shown, took = safeform(src.line.at + at, src.line.len - at, form, &shown);
-    if (took > 0) {
-      queue(form, shown);
-      at += took;
-    } else {
-      queue(src.line.at + at++, 1);
-    }
-  }
+  showsafe(src.line.at + at, src.line.len - at, [](const char *s, size_t n) { queue(s, n); });
 }
 
 static void drawprompt(const promptpart *prompt, size_t parts) {
@@ -84,26 +75,33 @@ static void redraw(const promptpart *prompt, size_t parts) {
 }
 
 // The next key, whole, at src.buf + src.at, or false at the end of the input (*why 0) or
-// on a read error (*why -1, errno set). What the keys have shown goes out before each wait.
-// What the keys will tell once it is taken is in *after.
+// on a read error (*why -1, errno set). What the keys have shown goes out before each wait;
+// a key that a pause decides waits a moment for what may follow it. What the keys will
+// tell once it is taken is in *after.
 static bool nextof(const promptpart *prompt, size_t parts, key *k, keyscan *after, long *why) {
+  bool quiet = false;
   for (;;) {
+    bool waitabit = false;
     if (src.at < src.len) {
       *after = src.keys;
-      *k = nextkey(*after, reinterpret_cast<const unsigned char *>(src.buf + src.at), src.len - src.at);
-      if (k->kind != keykind::more) return true;
+      *k = nextkey(*after, reinterpret_cast<const unsigned char *>(src.buf + src.at), src.len - src.at, quiet);
+      if (k->kind != keykind::more && k->kind != keykind::pause) return true;
+      waitabit = k->kind == keykind::pause;
     }
     if (takeresize()) redraw(prompt, parts);
     if (takeresume()) reshow();
     std::memmove(src.buf, src.buf + src.at, src.len - src.at);  // a key begun stays, at the start
     src.len -= src.at;
     src.at = 0;
-    long n = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len);
-    if (n == woken) continue;
+    if (takeflushed()) cutpaste(src.keys, src.len);
+    long n = keyread(STDIN_FILENO, src.buf + src.len, sizeof src.buf - src.len, waitabit ? keypause : -1);
+    if (n == lull) quiet = true;
+    if (n == woken || n == lull) continue;
     if (n <= 0) {
       *why = n == 0 ? 0 : -1;
       return false;
     }
+    quiet = false;
     src.len += static_cast<size_t>(n);
   }
 }

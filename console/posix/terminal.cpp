@@ -56,10 +56,10 @@ static struct handlers {
   volatile sig_atomic_t onterm, colour, tookmodes, pastes;
   const char *const *volatile shapes;
   termios theirs, held;
-  volatile sig_atomic_t stopped, resumed, resized;
+  volatile sig_atomic_t stopped, resumed, resized, flushed;
   volatile sig_atomic_t fgnow, bgnow;
   volatile sig_atomic_t stuck;
-} sig = {0, 0, 0, 0, xtermshapes, {}, {}, 0, 0, 0, -1, -1, 0};
+} sig = {0, 0, 0, 0, xtermshapes, {}, {}, 0, 0, 0, 0, -1, -1, 0};
 
 // The terminal as the reader and the writer see it: whether the typing is ours to show;
 // while a line is read, the signals held and the mask before, and whether we were in the
@@ -355,10 +355,14 @@ size_t safeform(const char *s, size_t n, char *out, size_t *shown) {
   return 0;
 }
 
-// As the terminal would have shown the typing, but safely: see safeform.
-static size_t shownas(const char *s, size_t n, char *out, size_t cap) {
+void showsafe(const char *s, size_t n, void (*put)(const char *, size_t)) {
+  char out[1024];
   size_t k = 0;
-  for (size_t i = 0; i < n && k + 8 <= cap;) {
+  for (size_t i = 0; i < n;) {
+    if (k + 8 > sizeof out) {
+      put(out, k);
+      k = 0;
+    }
     size_t m, took = safeform(s + i, n - i, out + k, &m);
     if (took > 0) {
       k += m;
@@ -369,26 +373,19 @@ static size_t shownas(const char *s, size_t n, char *out, size_t cap) {
     int len = utf8len(reinterpret_cast<const unsigned char *>(s + i), n - i);
     for (int j = 0; j < (len > 0 ? len : 1); ++j) out[k++] = s[i++];
   }
-  return k;
+  if (k > 0) put(out, k);
 }
 
 void echo(const char *s, size_t n) {
   if (!term.echoing) return;
-  char shown[8 * 256];
-  show(shown, shownas(s, n, shown, sizeof shown));
+  showsafe(s, n, [](const char *p, size_t k) { show(p, k); });
   show("\r\n", 2, true);
 }
 
 void recordline(const promptpart *prompt, size_t parts, const char *line, size_t n) {
   char p[256];
   remember(p, promptseq(prompt, parts, p, sizeof p, 0));
-  char shown[8 * 256];
-  while (n > 0) {
-    size_t k = n < 256 ? n : 256;
-    remember(shown, shownas(line, k, shown, sizeof shown));
-    line += k;
-    n -= k;
-  }
+  showsafe(line, n, remember);
   remember("\r\n", 2);
 }
 
@@ -436,7 +433,7 @@ static long readsome(int fd, char *buf, size_t cap) {
   return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? woken : -1;
 }
 
-long keyread(int fd, char *buf, size_t cap) {
+long keyread(int fd, char *buf, size_t cap, int patience) {
   flush();
   if (!term.holding) {
     // Off a terminal: no signal of ours to wait for, only a descriptor that would block.
@@ -459,17 +456,21 @@ long keyread(int fd, char *buf, size_t cap) {
     return k;
   }
   pollfd p = {fd, POLLIN, 0};
-  if (ppoll(&p, 1, nullptr, &term.before) < 0) {  // the held signals come through only here
+  timespec wait = {patience / 1000, patience % 1000 * 1000000L};
+  int ready = ppoll(&p, 1, patience < 0 ? nullptr : &wait, &term.before);  // the held signals come through only here
+  if (ready < 0) {
     if (errno != EINTR) return -1;
     term.foreground = foreground();
     return woken;
   }
+  if (ready == 0) return lull;
   return readsome(fd, buf, cap);
 }
 
 // Taken and cleared in one step, so that a signal between the two is not lost.
 bool takeresize() { return __atomic_exchange_n(&sig.resized, 0, __ATOMIC_SEQ_CST) != 0; }
 bool takeresume() { return __atomic_exchange_n(&sig.resumed, 0, __ATOMIC_SEQ_CST) != 0; }
+bool takeflushed() { return __atomic_exchange_n(&sig.flushed, 0, __ATOMIC_SEQ_CST) != 0; }
 
 static void arm(int k, void (*handler)(int));
 static void onresume(int);
@@ -519,6 +520,7 @@ static void onresume(int k) {
     if (sig.colour && sig.fgnow >= 0) sigsay(fgseq[sig.fgnow]);
     if (sig.colour && sig.bgnow >= 0) sigsay(bgseq[sig.bgnow]);
     sig.resumed = k != 0;
+    sig.flushed = 1;
   }
   errno = err;
 }

@@ -35,6 +35,9 @@ size_t promptseq(const promptpart *prompt, size_t parts, char *out, size_t cap, 
 // as a control. Writes it to out (7 bytes at most), its length and columns in *shown, and
 // answers the bytes of s it stands for; 0 when the character shows as itself.
 size_t safeform(const char *s, size_t n, char *out, size_t *shown);
+// Hands put the n bytes at s as the terminal would have echoed them, but with each control
+// in its safe form and every other character whole, in pieces that end between characters.
+void showsafe(const char *s, size_t n, void (*put)(const char *, size_t));
 // Adds a line that an editor drew and ended, as the terminal shows it now, to the record
 // the window is drawn again from.
 void recordline(const promptpart *prompt, size_t parts, const char *line, size_t n);
@@ -46,12 +49,18 @@ void linebegin();
 void lineend();
 // What keyread answers when a signal came first: look at the flags, then read again.
 constexpr long woken = -2;
-// Sends what is queued, waits for a key with the held signals let through, and reads what
-// there is: answers the bytes read, 0 at the end, -1 on an error (in errno), or woken.
-long keyread(int fd, char *buf, size_t cap);
+// What keyread answers when nothing came within its patience.
+constexpr long lull = -3;
+// Sends what is queued, waits for a key with the held signals let through (at a terminal in
+// the foreground, for patience milliseconds at most, unless it is -1), and reads what there
+// is: answers the bytes read, 0 at the end, -1 on an error (in errno), woken or lull.
+long keyread(int fd, char *buf, size_t cap, int patience = -1);
 // Answer, once each, whether the terminal was resized, or was handed back and taken again.
 bool takeresize();
 bool takeresume();
+// Answers, once, whether the terminal was handed back since last asked: what was typed and
+// not yet read then went to the shell or was thrown away, as a stop's key throws it away.
+bool takeflushed();
 // After a resize: the window blanked and drawn again from the record at its new size, with
 // room below for an editor's line of this many columns, whose first row the cursor is then
 // at the start of. Answers the window's columns.
