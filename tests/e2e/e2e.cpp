@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common.h"
-#include "tests/pty.h"
+#include "tests/run.h"
 
 static const char ending[] = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const char *const farewells[] = {
@@ -34,96 +34,10 @@ static const char *const farewells[] = {
     "Don't be a stranger.",
 };
 
-// A run with standard error caught, after prep has set up the child's streams or limits.
-struct Outcome {
-  std::string out, err;
-  int status;
-};
-
-// The program on pipes, fed and read while it runs.
-class Running {
- public:
-  Running(void (*prep)(), std::vector<const char *> args, const Scratch &dir, const char *term = "xterm") {
-    int in[2], out[2], err[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    pid = fork();
-    if (pid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      prep();
-      runprogram(dir.path, term, args);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    feed = in[1];
-    from[0] = out[0];
-    from[1] = err[0];
-  }
-  ~Running() {
-    if (pid > 0) finish();
-  }
-
-  void type(const std::string &s) { (void)!write(feed, s.data(), s.size()); }
-
-  // Reads until standard output (0) or error (1) holds the mark; false on a timeout.
-  bool waitfor(int stream, const std::string &mark, int seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string &got = stream ? r.err : r.out;
-    while (got.find(mark) == std::string::npos) {
-      if (!pump(deadline)) return got.find(mark) != std::string::npos;
-    }
-    return true;
-  }
-
-  // Ends the input, reads both streams to their end and answers the whole run.
-  Outcome finish() {
-    if (feed >= 0) close(feed);
-    feed = -1;
-    while (pump(std::chrono::steady_clock::time_point::max())) {
-    }
-    if (pid > 0) waitpid(pid, &r.status, 0);
-    pid = -1;
-    return r;
-  }
-
-  pid_t pid = -1;
-
- private:
-  // One read from whichever stream has something; false once both have ended or the time is up.
-  bool pump(std::chrono::steady_clock::time_point deadline) {
-    pollfd p[2] = {{from[0], POLLIN, 0}, {from[1], POLLIN, 0}};
-    if (from[0] < 0 && from[1] < 0) return false;
-    auto left = deadline - std::chrono::steady_clock::now();
-    int ms = deadline == std::chrono::steady_clock::time_point::max()
-                 ? -1
-                 : static_cast<int>(std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
-    if (poll(p, 2, ms) <= 0) return false;
-    for (int i = 0; i < 2; ++i) {
-      if (!p[i].revents) continue;
-      char buf[4096];
-      ssize_t n = read(from[i], buf, sizeof buf);
-      if (n > 0) (i ? r.err : r.out).append(buf, static_cast<size_t>(n));
-      if (n <= 0) {
-        close(from[i]);
-        from[i] = -1;
-      }
-    }
-    return true;
-  }
-
-  int feed = -1, from[2] = {-1, -1};
-  Outcome r{"", "", -1};
-};
-
 static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
                        const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm",
                        int readdelayms = 0) {
-  Running run(prep, args, dir, term);
+  Running run(args, dir, {}, prep, term);
   if (delayms) usleep(static_cast<useconds_t>(delayms) * 1000);
   run.type(input);
   if (readdelayms) usleep(static_cast<useconds_t>(readdelayms) * 1000);  // the reader comes late
@@ -221,8 +135,7 @@ TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
 TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
   // libfaketime stops the wall clock and the steady one alike: two general prompts in a row
   // must not wait for a second that never comes (were it endless, the run would time out).
-  static const char lib[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  if (!fs::exists(lib)) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
+  static const char lib[] = PALAVER_FAKETIME;  // the build will not configure without it
   Outcome r = hostile("so what\nso what\nx\n", [] {
     setenv("LD_PRELOAD", lib, 1);
     setenv("FAKETIME", "2020-01-01 00:00:00", 1);
@@ -263,10 +176,10 @@ TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
 
 TEST(Pipes, ATranscriptLostToAFullDiskStaysLostWhenSpaceReturns) {
   Scratch dir;
-  Running run([] {
+  Running run({"/t"}, dir, {}, [] {
     rlimit small = {1024, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &small);
-  }, {"/t"}, dir);
+  });
   for (int i = 0; i < 40; ++i) run.type("hello\n");
   ASSERT_TRUE(run.waitfor(1, "goes on without it\n"));
   rlimit large = {RLIM_INFINITY, RLIM_INFINITY};
@@ -281,7 +194,7 @@ TEST(Pipes, ATranscriptLostToAFullDiskStaysLostWhenSpaceReturns) {
 
 TEST(Pipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {
   Scratch dir;
-  Running first([] {}, {"/t"}, dir);
+  Running first({"/t"}, dir);
   first.type("hello\n");
   ASSERT_TRUE(first.waitfor(0, "Hello.\r\n\r\nYOU:  "));
   Outcome second = hostile("hello\ni am B\nx\n", [] {}, {"/t"}, dir);
@@ -563,7 +476,7 @@ TEST(Screen, EveryWayOutLeavesTheModesAsFound) {
 TEST(Screen, ALineCanBeEditedAndRecalled) {
   Terminal t({"/t"});
   ASSERT_TRUE(t.prompt());
-  t.type("helo\033[Dl\r");  // Left, then the missing letter
+  t.type("helo\004\033[Dl\r");  // Ctrl-D, which in a line that is not empty ends nothing; Left, the missing letter
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(11), "YOU:  hello");
   EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
@@ -576,6 +489,8 @@ TEST(Screen, ALineCanBeEditedAndRecalled) {
   EXPECT_EQ(t.row(0), "YOU:  help") << "Ctrl-L clears and redraws the prompt and the line";
   for (int c = 0; c < 5; ++c) EXPECT_EQ(fg(t.cell(0, c)), yellow) << c;
   EXPECT_EQ(fg(t.cell(0, 6)), green);
+  t.type("\001");  // Ctrl-A: the prompt's colour sequences take no room in the editor's count
+  EXPECT_TRUE(t.until([&] { return t.cursor().row == 0 && t.cursor().col == 6; })) << t.cursor().col;
   t.type("\r");
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(2), "COMPUTER:  To terminate our conversation, enter X.");
@@ -633,6 +548,15 @@ TEST(Screen, ASuspensionGivesTheTerminalBackAndTheResumptionTakesItAgain) {
   t.type("lo\r");
   ASSERT_TRUE(t.prompt());
   EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
+  // Our colours are taken again with the terminal: what is typed after the stop, and the
+  // answer to it, are green on black as before.
+  for (int c : {9, 10}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(fg(t.cell(11, c)), green);
+    EXPECT_EQ(bg(t.cell(11, c)), black);
+  }
+  EXPECT_EQ(fg(t.cell(13, 0)), green);
+  EXPECT_EQ(bg(t.cell(13, 0)), black);
   t.type("x\r");
   EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
   EXPECT_TRUE(t.asfound());
@@ -1175,7 +1099,9 @@ TEST(Screen, ALineAsWideAsTheWindowGetsOneBlankRow) {
     ASSERT_TRUE(t.prompt());
     std::string full(static_cast<size_t>(width - 6), 'a');
     t.type(full + "\r");
-    ASSERT_TRUE(t.prompt());
+    // The next prompt where it belongs: the resize may come after the first prompt, and
+    // the prompt drawn again at the new size is no sign that the line was answered.
+    ASSERT_TRUE(t.until([&] { return t.row(15) == "YOU:"; })) << t.row(15);
     EXPECT_EQ(t.row(11), "YOU:  " + full);
     EXPECT_EQ(t.row(12), "");
     EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
@@ -1278,6 +1204,9 @@ TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {
   EXPECT_EQ(answer.rfind("COMPUTER:  ", 0), 0u) << answer;
   EXPECT_GT(answer.size(), 11u) << "the answer follows its lead-in";
   EXPECT_EQ(t.row(at.row - 3), "palaver") << "below the shell's lines";
+  // The colours are ours again: the answer goes on green on black after the stop.
+  EXPECT_EQ(fg(t.cell(at.row - 2, 11)), green);
+  EXPECT_EQ(bg(t.cell(at.row - 2, 11)), black);
 }
 
 TEST(Screen, AJobInTheBackgroundLeavesTheShellsModesAlone) {
@@ -1332,13 +1261,13 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:  helo"; })) << "shown before Enter: " << t.row(11);
   t.type("\177\177lo there\027\027");  // Backspace twice, then Ctrl-W twice
   EXPECT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << t.row(11);
-  t.type("hi\025hello\r");  // Ctrl-U
+  t.type("hi\025hel\004lo\r");  // Ctrl-U; Ctrl-D in a line that is not empty does nothing
   ASSERT_TRUE(t.prompt());
   EXPECT_EQ(t.row(11), "YOU:  hello");
   EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
   // A character erased whole, bytes and all; then two lines typed ahead, each shown only
-  // after its own prompt.
-  t.type("caf\xc3\xa9\177e\rhelp\rhi\r");
+  // after its own prompt, the first ended with Ctrl-J as Enter ends the others.
+  t.type("caf\xc3\xa9\177e\rhelp\nhi\r");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.prompt()) << i;
   EXPECT_EQ(t.row(11), "YOU:  cafe");
   EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
@@ -1346,8 +1275,9 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   EXPECT_EQ(t.row(17), "COMPUTER:  To terminate our conversation, enter X.");
   EXPECT_EQ(t.row(19), "YOU:  hi");
   EXPECT_EQ(t.row(21), "COMPUTER:  Hello.");
-  t.type("x\r");
+  t.type("\004");  // Ctrl-D on an empty line: the end of the input, which parts as the exit line does
   EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_NE(t.raw.find("{TERMINATING CONVERSATION}"), std::string::npos);
   EXPECT_TRUE(t.asfound());
   EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"hello", "cafe", "help", "hi"}));
 }
@@ -1360,11 +1290,11 @@ TEST(Screen, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-ge
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
+  if (argc < 2 && !GTEST_FLAG_GET(list_tests)) {  // the cases are listed without a program
     std::fprintf(stderr, "usage: e2e PATH-TO-PALAVER\n");
     return 2;
   }
-  program = fs::absolute(argv[1]).string();
+  if (argc >= 2) program = fs::absolute(argv[1]).string();
   asfromaterminal();
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
   return RUN_ALL_TESTS();

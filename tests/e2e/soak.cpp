@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty.h"
+#include "tests/run.h"
 
 #ifdef HAVE_VTERM
 

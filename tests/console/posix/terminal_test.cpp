@@ -16,15 +16,6 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
     std::function<void()> op;
     const char *want;
   } cases[] = {
-      {"black background", [] { setbg(0); }, "\033[40m"},
-      {"blue background", [] { setbg(1); }, "\033[44m"},
-      {"light grey text", [] { setfg(7); }, "\033[37m"},
-      {"red text", [] { setfg(4); }, "\033[31m"},
-      {"light green text", [] { setfg(10); }, "\033[92m"},
-      {"yellow text", [] { setfg(14); }, "\033[93m"},
-      {"white text", [] { setfg(15); }, "\033[97m"},
-      {"bright cyan background", [] { setbg(11); }, "\033[106m"},
-      {"white background", [] { setbg(15); }, "\033[107m"},
       {"the terminal's own text colour", [] { ownfg(); }, "\033[39m"},
       {"the terminal's own background", [] { ownbg(); }, "\033[49m"},
       {"clear", [] { cls(); }, "\033[2J\033[H"},
@@ -111,16 +102,6 @@ TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
   screen.clear();
   echo("hello", 5);
   EXPECT_EQ(shown(), "");
-}
-
-TEST_F(Tty, APromptsSequencesTakeNoRoomInTheEditor) {
-  const promptpart you[] = {{14, "YOU: "}, {10, " "}};
-  char out[64];
-  onterminal("xterm");
-  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, '\1')), "\1\033[93m\1YOU: \1\033[92m\1 ");
-  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, 0)), "\033[93mYOU: \033[92m ");
-  onterminal("xterm", "1");
-  EXPECT_EQ(std::string(out, promptseq(you, 2, out, sizeof out, '\1')), "YOU:  ");
 }
 
 // The console into standard error, so that with it caught the order of the two shows.

@@ -63,6 +63,7 @@ TEST_F(Rules, EachRuleTakesItsLinesAndOnlyThose) {
       {"I don't know", 2, "\nCOMPUTER:  So there's a possibility.\r\n\r\n", rule::unsure},
       {"I SUPPOSE SO", 2, "\nCOMPUTER:  So there's a possibility.\r\n\r\n", rule::unsure},
       {"it might", 0, "", rule::none},
+      {"maybe not", 0, "", rule::none},
       {"because", 2, "\nCOMPUTER:  Is that what you think it is?\r\n\r\n", rule::cause},
       {"Because I said so", 2, "\nCOMPUTER:  Is that what you think it is?\r\n\r\n", rule::cause},
       {"BECAUSEWAY", 2, "\nCOMPUTER:  Is that what you think it is?\r\n\r\n", rule::cause},
@@ -93,11 +94,13 @@ TEST_F(Rules, EachRuleTakesItsLinesAndOnlyThose) {
       {"if you say so", 1, "\nCOMPUTER:  Perhaps if you told me more....\r\n\r\n", rule::sayso},
       {"IF YOU SAY", 1, "\nCOMPUTER:  Perhaps if you told me more....\r\n\r\n", rule::sayso},
       {"if you say so.", 1, "\nCOMPUTER:  Perhaps if you told me more....\r\n\r\n", rule::sayso},
+      {"if you say more", 0, "", rule::none},
       {"bye", 1, "\nCOMPUTER:  Are you really leaving?\r\n\r\n", rule::leave},
       {"Goodbye", 1, "\nCOMPUTER:  Are you really leaving?\r\n\r\n", rule::leave},
       {"EXIT", 1, "\nCOMPUTER:  Are you really leaving?\r\n\r\n", rule::leave},
       {"logoff", 1, "\nCOMPUTER:  Are you really leaving?\r\n\r\n", rule::leave},
       {"good bye", 0, "", rule::none},
+      {"bye now", 0, "", rule::none},
       {"k", 0, "\nCOMPUTER:  I did not understand that.\r\n\r\n", rule::single},
       {"!", 0, "\nCOMPUTER:  I did not understand that.\r\n\r\n", rule::single},
       {",", 0, "\nCOMPUTER:  I did not understand that.\r\n\r\n", rule::single},
@@ -127,6 +130,35 @@ TEST_F(Rules, OnlyTheAsciiLettersFold) {
   }
 }
 
+// A generator state whose next result ends in the digit d, by the generator's formula as
+// the draws test pins it: the state times 22695477 plus 1, bits 16 to 30.
+static uint32_t endingin(int d) {
+  for (uint32_t s = 0;; ++s)
+    if (static_cast<int>(((s * 22695477u + 1u) >> 16) & 32767u) % 10 == d) return s;
+}
+
+TEST_F(Rules, EachGateLetsThroughTheDigitsAboveItsThresholdAndNoOthers) {
+  // Each gated row with a line that only it takes: below its threshold's next digit the
+  // line falls through to the fallback, from it on the rule answers.
+  const struct {
+    const char *line;
+    rule by;
+    int gate;  // the highest last digit that fails
+  } cases[] = {
+      {"no", rule::saidno, 4},       {"not now", rule::saidno, 4}, {"yes", rule::saidyes, 4},
+      {"maybe", rule::unsure, 4},    {"because", rule::cause, 3},  {"i'll go", rule::willdo, 2},
+      {"i won't go", rule::wont, 2}, {"i don't care", rule::dont, 2}, {"i feel sad", rule::feel, 2},
+      {"i want tea", rule::want, 2}, {"I will go", rule::willdo, -1},  // its first test draws no gate
+  };
+  for (const auto &c : cases) {
+    for (int d = 0; d < 10; ++d) {
+      SCOPED_TRACE(testing::Message() << c.line << ", last digit " << d);
+      st.gen = endingin(d);
+      EXPECT_EQ(answer(st, c.line, 1, clk).by, d > c.gate ? c.by : rule::none);
+    }
+  }
+}
+
 TEST_F(Rules, AFailedGateFallsThroughToTheNextRulesOwnDraw) {
   // From second 179: "i cannot" fails the gate of wont and passes that of dont, "i'd like"
   // fails feel's and passes want's, and at last "i cannot" fails both and reaches the fallback.
@@ -137,8 +169,7 @@ TEST_F(Rules, AFailedGateFallsThroughToTheNextRulesOwnDraw) {
   r = answer(st, "i'd like tea", 2, clk);
   EXPECT_EQ(r.by, rule::want);
   EXPECT_EQ(spoken(r), "\nCOMPUTER:  What else do you want?\r\n\r\n");
-  EXPECT_EQ(st.gen, 1203695677u) << "three draws a line: a failed gate, a passed gate, a pick";
-  EXPECT_EQ(clk.reads, 0) << "a keyword answer does not seed";
+  EXPECT_EQ(st.gen, 1203695677u) << "three draws a line: a failed gate, a passed gate, a pick; no seed";
   EXPECT_EQ(answer(st, "i cannot swim", 3, clk).by, rule::none);
 }
 

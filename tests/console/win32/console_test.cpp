@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "console/win32/host.h"
 #include "tests/common.h"
 #include "tests/fixture.h"
+#include "tests/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -68,20 +70,19 @@ TEST(Player, ColoursStayBetweenWrites) {
 class Scratchfile : public ::testing::Test {
  protected:
   void SetUp() override {
-    path = fs::temp_directory_path() / ("palaver-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    path = dir.path / "file";
     h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
   }
   void TearDown() override {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    fs::remove(path);
   }
   std::string bytes() {
     CloseHandle(h);
     h = INVALID_HANDLE_VALUE;
     return slurp(path);
   }
+  Scratch dir;
   fs::path path;
   HANDLE h = INVALID_HANDLE_VALUE;
 };
@@ -166,17 +167,11 @@ class Transcript : public Fresh {
  protected:
   void SetUp() override {
     Fresh::SetUp();
-    home = fs::current_path();
-    dir = fs::temp_directory_path() / ("palaver-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    here.emplace();
   }
   void TearDown() override {
     installfakes();  // lets go of the transcript, so that its folder can go
-    fs::current_path(home);
-    fs::remove_all(dir);
+    here.reset();
     Fresh::TearDown();
   }
   // A file of these bytes, as they stand.
@@ -184,7 +179,7 @@ class Transcript : public Fresh {
   static std::string lost(const std::string &reason) {
     return "palaver: cannot write trans.txt: " + reason + "; the conversation goes on without it\r\n";
   }
-  fs::path home, dir;
+  std::optional<Within> here;
 };
 
 TEST_F(Transcript, IsKeptInTextMode) {

@@ -1,5 +1,5 @@
-// The real program on a pseudo-terminal, read back through a terminal emulator: the
-// driver that the end-to-end tests share.
+// The real program on pipes, and on a pseudo-terminal read back through a terminal
+// emulator: the drivers that the end-to-end tests share, on Linux and under wine.
 #pragma once
 
 #include <poll.h>
@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common.h"
+#include "tests/scratch.h"
 
 #ifdef HAVE_VTERM
 #include <vterm.h>
@@ -30,23 +32,8 @@
 
 namespace fs = std::filesystem;
 
-inline std::string program;  // the palaver under test, from the command line
-
-// A fresh, empty directory for each run, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    path = fs::temp_directory_path() / ("palaver-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Scratch() { fs::remove_all(path); }
-  std::string read(const char *name) const { return slurp(path / name); }
-  fs::path path;
-
- private:
-  static inline int count = 0;
-};
+inline std::string program;  // the palaver under test, from the command line; or wine64
+inline std::string leading;  // under wine, palaver.exe: the argument that comes before a run's own
 
 // Every signal as a terminal's new shell has it: its default action, and none blocked. A
 // test started from nohup or a job in the background inherits signals ignored, and an
@@ -82,11 +69,101 @@ using Env = std::vector<std::string>;
     else
       setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
   }
+  if (!leading.empty()) args.insert(args.begin(), leading.c_str());
   args.insert(args.begin(), program.c_str());
   args.push_back(nullptr);
   execv(program.c_str(), const_cast<char *const *>(args.data()));
   _exit(127);
 }
+
+// A run with standard error caught, after prep has set up the child's streams or limits.
+struct Outcome {
+  std::string out, err;
+  int status;
+};
+
+// The program on pipes, fed and read while it runs, in dir, with TERM as asked (none:
+// unset) and env; prep readies the child's own streams or limits before the program starts.
+class Running {
+ public:
+  Running(std::vector<const char *> args, const Scratch &dir, const Env &env = {}, void (*prep)() = [] {},
+          const char *term = "xterm") {
+    int in[2], out[2], err[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      prep();
+      runprogram(dir.path, term, args, env);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    feed = in[1];
+    from[0] = out[0];
+    from[1] = err[0];
+  }
+  ~Running() {
+    if (pid > 0) finish();
+  }
+  Running(const Running &) = delete;
+  Running &operator=(const Running &) = delete;
+
+  void type(const std::string &s) { (void)!write(feed, s.data(), s.size()); }
+
+  // Reads until standard output (0) or error (1) holds the mark; false on a timeout.
+  bool waitfor(int stream, const std::string &mark, int seconds = 20) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string &got = stream ? r.err : r.out;
+    while (got.find(mark) == std::string::npos) {
+      if (!pump(deadline)) return got.find(mark) != std::string::npos;
+    }
+    return true;
+  }
+
+  // Ends the input, reads both streams to their end and answers the whole run. A program
+  // that has not let go of its output a minute on is not waited for further than its end.
+  Outcome finish() {
+    if (feed >= 0) close(feed);
+    feed = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pump(deadline)) {
+    }
+    if (pid > 0) waitpid(pid, &r.status, 0);
+    pid = -1;
+    return r;
+  }
+
+  pid_t pid = -1;
+
+ private:
+  // One read from whichever stream has something; false once both have ended or the time is up.
+  bool pump(std::chrono::steady_clock::time_point deadline) {
+    pollfd p[2] = {{from[0], POLLIN, 0}, {from[1], POLLIN, 0}};
+    if (from[0] < 0 && from[1] < 0) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(p, 2, static_cast<int>(std::min<long long>(left.count(), 1 << 30))) <= 0) return false;
+    for (int i = 0; i < 2; ++i) {
+      if (!p[i].revents) continue;
+      char buf[4096];
+      ssize_t n = read(from[i], buf, sizeof buf);
+      if (n > 0) (i ? r.err : r.out).append(buf, static_cast<size_t>(n));
+      if (n <= 0) {
+        close(from[i]);
+        from[i] = -1;
+      }
+    }
+    return true;
+  }
+
+  int feed = -1, from[2] = {-1, -1};
+  Outcome r{"", "", -1};
+};
 
 // A libedit.so.2 that is no library, first on the search path of the program given env():
 // palaver then edits the line itself.

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pty.h"
+#include "tests/run.h"
 
-static std::string exe;  // palaver.exe; program (the driver's) is wine64, which runs it
+// program is wine64, which runs palaver.exe: the first argument of every run.
 static std::string linuxexe;  // the Linux build of the same sources, to answer beside it
 
 // What a text stream on Windows makes of bytes: every LF as CR LF.
@@ -39,94 +39,13 @@ static const std::string bye = "Bye.\n\n";
 // deadlines on the steady clock that its server, which is not preloaded, keeps too; file
 // times left alone, or wine would take its prefix for out of date.
 static Env clockat(const char *when) {
-  return {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", std::string("FAKETIME=") + when,
+  return {std::string("LD_PRELOAD=") + PALAVER_FAKETIME, std::string("FAKETIME=") + when,
           "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", "TZ=UTC0"};
 }
-static bool havefaketime() { return fs::exists("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"); }
-
-struct Outcome {
-  std::string out, err;
-  int status;
-};
-
-// palaver.exe on pipes, fed and read while it runs; prep readies the child's streams.
-class Running {
- public:
-  // With onlinux, the Linux build instead of palaver.exe under wine.
-  Running(std::vector<const char *> args, const Scratch &dir, const Env &env = {}, void (*prep)() = [] {},
-          bool onlinux = false) {
-    int in[2], out[2], err[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    if (!onlinux) args.insert(args.begin(), exe.c_str());
-    pid = fork();
-    if (pid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      prep();
-      if (onlinux) program = linuxexe;
-      runprogram(dir.path, nullptr, args, env);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    feed = in[1];
-    from[0] = out[0];
-    from[1] = err[0];
-  }
-  ~Running() {
-    if (pid > 0) finish();
-  }
-  void type(const std::string &s) { (void)!write(feed, s.data(), s.size()); }
-  // Reads until standard output (0) or error (1) holds the mark; false on a timeout.
-  bool waitfor(int stream, const std::string &mark, int seconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string &got = stream ? r.err : r.out;
-    while (got.find(mark) == std::string::npos) {
-      if (!pump(deadline)) return got.find(mark) != std::string::npos;
-    }
-    return true;
-  }
-  // Ends the input, reads both streams to their end and answers the whole run.
-  Outcome finish() {
-    if (feed >= 0) close(feed);
-    feed = -1;
-    while (pump(std::chrono::steady_clock::now() + std::chrono::seconds(60))) {
-    }
-    if (pid > 0) waitpid(pid, &r.status, 0);
-    pid = -1;
-    return r;
-  }
-  pid_t pid = -1;
-
- private:
-  bool pump(std::chrono::steady_clock::time_point deadline) {
-    pollfd p[2] = {{from[0], POLLIN, 0}, {from[1], POLLIN, 0}};
-    if (from[0] < 0 && from[1] < 0) return false;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || poll(p, 2, static_cast<int>(left.count())) <= 0) return false;
-    for (int i = 0; i < 2; ++i) {
-      if (!p[i].revents) continue;
-      char buf[4096];
-      ssize_t n = read(from[i], buf, sizeof buf);
-      if (n > 0) (i ? r.err : r.out).append(buf, static_cast<size_t>(n));
-      if (n <= 0) {
-        close(from[i]);
-        from[i] = -1;
-      }
-    }
-    return true;
-  }
-  int feed = -1, from[2] = {-1, -1};
-  Outcome r{"", "", -1};
-};
 
 static Outcome piped(const std::string &input, std::vector<const char *> args = {}, const Scratch &dir = Scratch(),
                      const Env &env = {}, void (*prep)() = [] {}) {
-  Running run(args, dir, env, prep);
+  Running run(args, dir, env, prep, nullptr);
   run.type(input);
   return run.finish();
 }
@@ -157,7 +76,6 @@ TEST(WinePipes, ConversationsAreLinuxsBytesWithEveryLfAsCrLf) {
 }
 
 TEST(WinePipes, AScriptedConversationAtAClockThatStandsStill) {
-  if (!havefaketime()) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
   // 13:07:00 UTC is second 1798117620, whose low 16 bits, 6388, seed the draws: the Linux
   // build at the same clock answers just so. The two fallback answers fall in one second:
   // the second waits a whole second of the steady clock for a wall clock that never moves,
@@ -174,7 +92,6 @@ TEST(WinePipes, AScriptedConversationAtAClockThatStandsStill) {
 }
 
 TEST(WinePipes, TheClockRepliesFollowAClockThatRuns) {
-  if (!havefaketime()) GTEST_SKIP() << "libfaketime is not installed: apt-get install faketime";
   Outcome r = piped("time\ndate\nx\n", {}, Scratch(), clockat("@2026-12-31 23:58:30"));
   EXPECT_EQ(r.out, crlf(banner + you + "\nCOMPUTER:  It is now 11:58 PM\r\n\r\n" + you +
                         "\nCOMPUTER:  Today is December 31, 2026.\r\n\r\n" + you + ending + bye));
@@ -214,7 +131,7 @@ TEST(WinePipes, ARefusedTranscriptIsToldOnce) {
 
 TEST(WinePipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {
   Scratch dir;
-  Running first({"/t"}, dir);
+  Running first({"/t"}, dir, {}, [] {}, nullptr);
   first.type("hello\n");
   ASSERT_TRUE(first.waitfor(0, "Hello.\r\r\n\r\r\nYOU:  "));
   Outcome second = piped("hello\ni am B\nx\n", {"/t"}, dir);
@@ -293,9 +210,12 @@ TEST(WinePipes, TheAnswersAreLinuxsOverManyWaitsAtTheSameRunningClock) {
                             "becauseswim\r\nthe rain\nmy cat\nthe sea\nwell well\nmy dog\nthe moon\nsome day\n"
                             "the end\nmy car\nthe sky\nx\n";
   Scratch windir, linuxdir;
-  Running win({"/t"}, windir, {"TZ=UTC0"});
+  Running win({"/t"}, windir, {"TZ=UTC0"}, [] {}, nullptr);
   ASSERT_TRUE(win.waitfor(0, "YOU:  "));
-  Running lin({"/t"}, linuxdir, {"TZ=UTC0"}, [] {}, true);
+  Running lin({"/t"}, linuxdir, {"TZ=UTC0"}, [] {
+    program = linuxexe;  // in the child: the Linux build in place of wine and palaver.exe
+    leading.clear();
+  }, nullptr);
   ASSERT_TRUE(lin.waitfor(0, "YOU:  "));
   using namespace std::chrono;
   auto began = system_clock::now();
@@ -319,7 +239,7 @@ enum { black = 0, green = 10, yellow = 11, white = 15 };
 // wine's console on a pseudo-terminal, palaver.exe in it.
 class Console : public Terminal {
  public:
-  explicit Console(std::vector<const char *> args = {}, const Env &env = {}) : Terminal(withexe(args), "xterm-256color", env) {}
+  explicit Console(std::vector<const char *> args = {}, const Env &env = {}) : Terminal(args, "xterm-256color", env) {}
   // Reads until the prompt waits for the typing: "YOU:", the cursor two columns on, and
   // wine's console reading the keys one by one (until it does, the terminal would hold a
   // line typed at it as its own).
@@ -334,12 +254,6 @@ class Console : public Terminal {
       usleep(10000);  // the change of mode comes with nothing on the screen to wait for
     }
     return false;
-  }
-
- private:
-  static std::vector<const char *> withexe(std::vector<const char *> args) {
-    args.insert(args.begin(), exe.c_str());
-    return args;
   }
 };
 
@@ -456,7 +370,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   program = argv[1];
-  exe = argv[2];
+  leading = argv[2];
   if (argc > 3) linuxexe = argv[3];
   return RUN_ALL_TESTS();
 }

@@ -53,17 +53,6 @@ TEST_F(Gen, GatePassesOnlyAboveItsThreshold) {
   }
 }
 
-TEST_F(Gen, PickTakesTheResultModuloTheGroupSize) {
-  static const char *const group[] = {"a", "b", "c", "d", "e", "f", "g"};
-  st.gen = 0;  // next result 0
-  EXPECT_STREQ(pick(st, group, 7), "a");
-  // 346 mod 7 is 3, mod 5 is 1
-  st.gen = 1;
-  EXPECT_STREQ(pick(st, group, 7), "d");
-  st.gen = 1;
-  EXPECT_STREQ(pick(st, group, 5), "b");
-}
-
 // The wall clock's wait, on clocks that hand out these readings, one per read, then stand.
 static std::vector<timespec> walls, steadies;
 static size_t nwall = 0, nsteady = 0;

@@ -90,43 +90,105 @@ static size_t charlen(const unsigned char *s, size_t n) {
   return len;
 }
 
-// The pieces a reader must make of the typed bytes, by a splitter of the fuzzer's own: a CR
-// is dropped wherever it stands, even inside a character; then a line of more than 254
-// bytes is cut between characters, each a valid UTF-8 sequence; every other byte counts
-// one, so a run of them is cut at exactly 254.
-static std::vector<std::string> pieces(const std::string &raw) {
-  std::vector<std::string> all;
-  std::string cur, typed;
+// What a pipe's reader must make of the typed bytes, by a model of the fuzzer's own, from
+// the rules a pipe follows rather than from the reader: the input ends at the first byte 26;
+// a CR is dropped wherever it stands, even inside a character; an LF ends an input and is
+// not kept; an input holds at most 254 bytes, cut between characters (a valid UTF-8
+// sequence, or one byte that begins none), so that a run of single bytes is cut at exactly
+// 254, and an LF right after a full input is an empty one; a last line without its LF is
+// an input too. pieces: the inputs as typed; lines: what the conversation sees of each, up
+// to its first NUL (a line is a C string) and less one final full stop.
+struct inputs {
+  std::vector<std::string> pieces, lines;
+};
+
+static inputs model(const std::string &raw) {
+  inputs in;
+  std::string typed;
   for (char c : raw.substr(0, raw.find('\x1a')))
     if (c != '\r') typed += c;
-  size_t end = typed.size();
   auto at = reinterpret_cast<const unsigned char *>(typed.data());
-  for (size_t i = 0; i < end;) {
-    if (typed[i] == '\r') {
-      ++i;
-      continue;
-    }
+  std::string cur;
+  auto push = [&] {
+    in.pieces.push_back(cur);
+    cur.clear();
+  };
+  for (size_t i = 0; i < typed.size();) {
     if (typed[i] == '\n') {
-      all.push_back(cur);
-      cur.clear();
+      push();
       ++i;
       continue;
     }
-    size_t len = charlen(at + i, end - i);
+    size_t len = charlen(at + i, typed.size() - i);
     if (len == 0) len = 1;
-    if (cur.size() + len > 254) {
-      all.push_back(cur);
-      cur.clear();
-    }
+    if (cur.size() + len > 254) push();
     cur.append(typed, i, len);
     i += len;
-    if (cur.size() == 254) {
-      all.push_back(cur);
-      cur.clear();
-    }
+    if (cur.size() == 254) push();  // an LF next is an empty input of its own
   }
-  if (!cur.empty()) all.push_back(cur);
-  return all;
+  if (!cur.empty()) push();
+  for (const std::string &p : in.pieces) {
+    std::string line = p.substr(0, p.find('\0'));
+    if (!line.empty() && line.back() == '.') line.pop_back();
+    in.lines.push_back(line);
+  }
+  return in;
+}
+
+// The pipe's output as the model's lines make it: the banner; at each prompt an empty line
+// gets a line feed and no count, "x" in either case ends, and any other is counted and
+// answered with the lead-in and one of our texts; the end of the input ends as "x" does,
+// and counts as it does. From ten counted lines the parting is a farewell, else "Bye.".
+static void follows(const std::string &s, const inputs &in) {
+  size_t at = 0;
+  int dia = 0;
+  bool ok = eat(s, at, banner);
+  size_t k = 0;
+  for (; ok && k < in.lines.size(); ++k) {
+    const std::string &line = in.lines[k];
+    ok = eat(s, at, "YOU:  ");
+    if (!ok) break;
+    if (line.empty()) {
+      ok = eat(s, at, "\n");
+      continue;
+    }
+    ++dia;
+    if (line == "x" || line == "X") break;
+    ok = eat(s, at, "\nCOMPUTER:  ") && answer(s, at);
+  }
+  if (ok && k == in.lines.size()) {
+    ok = eat(s, at, "YOU:  ");
+    ++dia;
+  }
+  ok = ok && eat(s, at, "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n") &&
+       (dia >= 10 ? eat(s, at, "\r\n\r\n") && answer(s, at) : eat(s, at, "Bye.\n\n")) && at == s.size();
+  if (ok) return;
+  std::fprintf(stderr, "the pipe's output is not what its input makes of it (line %zu, %d counted), at byte %zu:\n%s\n", k,
+               dia, at, s.substr(at, 200).c_str());
+  std::abort();
+}
+
+// The lines a transcript records after its prompts; an empty line and the exit record none.
+static std::vector<std::string> recorded(const std::string &t) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; (at = t.find("YOU:  ", at)) != std::string::npos;) {
+    at += 6;
+    if (at >= t.size() || t[at] == '\n' || t[at] == '\r') continue;
+    size_t lf = t.find('\n', at);
+    lines.push_back(t.substr(at, lf == std::string::npos ? std::string::npos : lf - at));
+    at = lf == std::string::npos ? t.size() : lf;  // the line is the person's, whatever it holds
+  }
+  return lines;
+}
+
+// The lines the model says are recorded: every one that is counted and answered.
+static std::vector<std::string> answered(const inputs &in) {
+  std::vector<std::string> lines;
+  for (const std::string &line : in.lines) {
+    if (line == "x" || line == "X") break;
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 // A line as our echo shows it: a control byte as ^ and its letter, a C1 control as \U+00
@@ -230,6 +292,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string typed(reinterpret_cast<const char *>(data) + (size ? 1 : 0), size ? size - 1 : 0);
   const std::string plain = converse(typed, false, false, size);
   check(plain);
+  const inputs in = model(typed);
+  follows(plain, in);
   if (mode == 0) return 0;
   // trans.txt is made in a scratch directory; the fuzzer's own paths are relative to ours.
   char home[4096];
@@ -237,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string seen = converse(typed, mode & 1, mode & 2, size);
   std::string trans = mode & 2 ? slurp("trans.txt") : "";
   if (chdir(home) != 0) std::abort();
-  if (mode & 1) seen = plaintext(seen, pieces(typed));
+  if (mode & 1) seen = plaintext(seen, in.pieces);
   if (seen != plain) {
     std::fprintf(stderr, "the terminal path said otherwise\n");
     std::abort();
@@ -246,6 +310,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string want = "\n" + (plain.ends_with("Bye.\n\n") ? plain.substr(0, plain.size() - 6) : plain);
     if (unrecorded(trans) != want) {
       std::fprintf(stderr, "the transcript holds otherwise\n");
+      std::abort();
+    }
+    if (recorded(trans) != answered(in)) {
+      std::fprintf(stderr, "the transcript records other lines than were typed\n");
       std::abort();
     }
   }

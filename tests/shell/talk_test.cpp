@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tests/common.h"
 #include "tests/engine.h"
 #include "tests/fixture.h"
+#include "tests/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +79,8 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
 #endif
 }
 
+// A count kept on purpose: a turn goes out in one write, so that a terminal shows it whole
+// and a program at the other end of a pipe has it before we wait for the next line.
 TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
   EXPECT_EQ(converse("hello\nhelp\nhi there\nI am here\nx\n"), 0);
   EXPECT_EQ(writes, 5 + 1) << "one before each of the five reads, and the exit's";
@@ -116,7 +120,11 @@ TEST_F(Talk, EmptyLinesWriteALineFeedAndCountForNothing) {
   converse("\n.\nhello\n\nx\n");
   EXPECT_EQ(screen, banner + you + "\n" + you + "\n" + you + hello + you + "\n" + you + ending + "Bye.\n\n");
   EXPECT_EQ(c.dia, 2);
-  EXPECT_EQ(clk.reads, 1) << "only the start-up seeds: empty lines and fixed answers do not";
+  // Nor do they seed: with start-up's seed from 7 alone the farewell after nine fixed
+  // answers is index 4; a seed from 8 would make it index 0, from 9 index 9.
+  anew({7, 8, 9});
+  converse(repeat("\nhello\n.\n", 9) + "x\n");
+  EXPECT_TRUE(screen.ends_with(you + ending + "\r\n\r\nKeep in touch.\r\n\r\n")) << screen;
 }
 
 TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
@@ -125,7 +133,6 @@ TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
   // from 7 index 4.
   anew({7, 8, 9});
   converse(repeat("hello\n", 8) + "so what\nx\n");
-  EXPECT_EQ(clk.reads, 3) << "start-up, the fallback's own draw, and the seed after it";
   EXPECT_TRUE(screen.ends_with(you + ending + "\r\n\r\nI really enjoyed our conversation.\r\n\r\n")) << screen;
 }
 
@@ -208,23 +215,17 @@ class Transcript : public Talk {
  protected:
   void SetUp() override {
     Talk::SetUp();
-    home = fs::current_path();
-    dir = fs::temp_directory_path() / ("palaver-" + std::to_string(getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    here.emplace();
   }
   void TearDown() override {
-    fs::current_path(home);
-    fs::remove_all(dir);
+    here.reset();
     Talk::TearDown();
   }
   // A whole conversation with standard error caught; answers what reached it.
   std::string witherr(const std::string &typed, std::vector<const char *> args) {
     return ::witherr([&] { converse(typed, args); });
   }
-  fs::path home, dir;
+  std::optional<Within> here;
 };
 
 TEST_F(Transcript, HoldsEveryTextAndTheLinesButTheExit) {
@@ -274,6 +275,8 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
   EXPECT_TRUE(trxon());
 }
 
+static int fiforeader = -1;  // the other end of a FIFO that is read while we talk
+
 TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
   std::ofstream("theirs") << "someone's words";
   const struct {
@@ -283,6 +286,10 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
   } cases[] = {
       {"a directory", [] { fs::create_directory("trans.txt"); }, "Is a directory"},
       {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "not a regular file"},
+      {"a FIFO that someone reads", [] {
+         mkfifo("trans.txt", 0600);
+         fiforeader = open("trans.txt", O_RDONLY | O_NONBLOCK);
+       }, "not a regular file"},
       {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "a symbolic link"},
       {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "a symbolic link"},
       {"a hard link to another file", [] { fs::create_hard_link("theirs", "trans.txt"); }, "not a regular file"},
@@ -296,6 +303,12 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
     EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + row.why + "; the conversation goes on without it\n");
     EXPECT_TRUE(screen.starts_with(banner + you + hello + you + "\nCOMPUTER:  ")) << screen;
     EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
+    if (fiforeader >= 0) {
+      char b;
+      EXPECT_LE(read(fiforeader, &b, 1), 0) << "nothing of the conversation reached the FIFO";
+      close(fiforeader);
+      fiforeader = -1;
+    }
   }
   EXPECT_EQ(slurp("theirs"), "someone's words");
   EXPECT_FALSE(fs::exists("nowhere"));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/common.h"
-#include "tests/pty.h"
+#include "tests/run.h"
 
 static std::string frozen;   // the preloaded clock that stands still
 static std::string kept;     // the picture in the repository

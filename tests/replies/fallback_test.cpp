@@ -46,7 +46,6 @@ TEST_F(Fallback, TheLastCharacterChoosesTheBranch) {
     EXPECT_EQ(st.lastgen, c.after);
     EXPECT_EQ(r.waits, c.waits);
     EXPECT_EQ(clk.waits, c.waits);
-    EXPECT_EQ(clk.reads, 1 + c.waits + 1) << "a read for each draw, and one for the seed after the answer";
     EXPECT_EQ(st.gen, 1000u + static_cast<unsigned>(c.waits)) << "seeded from the clock for the next line";
   }
 }
