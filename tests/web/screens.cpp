@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/common.h"
-#include "tests/pty.h"
+#include "tests/run.h"
 
 // A string as JSON has it.
 static std::string quoted(const std::string &s) {
