@@ -1,6 +1,9 @@
 // The clock: the only file that reads the time or sleeps.
 #include <algorithm>
 #include <ctime>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "replies/replies.h"
 
@@ -22,14 +25,20 @@ static timespec steady() {
 
 // An interruption only ends this try early; the wait reads the clock again. mingw's
 // nanosleep sleeps whole milliseconds and drops the rest, so that one asked for 0.3 ms
-// returns at once: asked in whole milliseconds, rounded up, the last sleep of a wait does
-// not end short of the tick and leave the wait to spin to it.
+// returns at once, and a browser's sleeps are whole milliseconds too: asked in whole
+// milliseconds, rounded up, the last sleep of a wait does not end short of the tick and
+// leave the wait to spin to it. In a browser the page must go on drawing meanwhile: the
+// sleep is an await there, and the C library's spins.
 static void doze(timespec t) {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
   t.tv_nsec = (t.tv_nsec + 999999) / 1000000 * 1000000;
   if (t.tv_nsec == 1000000000L) t = {t.tv_sec + 1, 0};
 #endif
+#ifdef __EMSCRIPTEN__
+  emscripten_sleep(static_cast<unsigned>(t.tv_sec * 1000 + t.tv_nsec / 1000000));
+#else
   nanosleep(&t, nullptr);
+#endif
 }
 
 time_t wallclock::now() { return wall().tv_sec; }

@@ -343,15 +343,26 @@ class Terminal {
   bool idle(const std::function<bool()> &ok, int seconds = 10) {
     int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    bool there = false;
-    while (!there && std::chrono::steady_clock::now() < deadline) {
+    auto waiting = [&] {
       int queued = -1;
       std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
       long call = -1;
       std::string fd;
       // In a read of standard input, or in the wait before one (the only wait it polls in).
-      there = ok() && ioctl(slave, FIONREAD, &queued) == 0 && queued == 0 && f >> call >> fd &&
-              ((call == SYS_read && fd == "0x0") || call == SYS_ppoll);
+      return ok() && ioctl(slave, FIONREAD, &queued) == 0 && queued == 0 && f >> call >> fd &&
+             ((call == SYS_read && fd == "0x0") || call == SYS_ppoll);
+    };
+    // What ok looks for may be there before the keys are read, where they show nothing: the
+    // terminal hands what is typed on to the program's side a moment after the write, and
+    // until then nothing is queued there. So a first look that finds all done looks again.
+    bool settled = !ok(), there = false;
+    while (!there && std::chrono::steady_clock::now() < deadline) {
+      there = waiting();
+      if (there && !settled) {
+        pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(30)));
+        settled = true;
+        there = waiting();
+      }
       if (!there) pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
     }
     close(slave);

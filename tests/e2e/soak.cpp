@@ -191,21 +191,23 @@ class Talk {
     return row.substr(0, row.find_last_not_of(' ') + 1);
   }
 
-  // A row without its U+FFFD: libvterm shows a byte that is no UTF-8 as one, or as nothing
-  // when the next byte comes in a later write.
+  // A row without its U+FFFD, and without the blanks that then end it: libvterm shows a
+  // byte that is no UTF-8 as one, or as nothing when the next byte comes in a later write,
+  // and a lead byte's one it may draw only at the next character it is sent, rows later.
   static std::string bare(std::string row) {
     for (size_t at; (at = row.find("\xef\xbf\xbd")) != std::string::npos;) row.erase(at, 3);
-    return row;
+    return row.substr(0, row.find_last_not_of(' ') + 1);
   }
 
   // Our own editor shows the line as it stands, each character whole, where it fits a row.
   // Not after a byte that is no UTF-8 or a Backspace was typed (the caller looks): libvterm
   // may move the cursor for a Backspace before it draws the character sent before it, and
-  // drops a byte that is no UTF-8 at the end of one write, where a terminal draws both.
+  // drops a byte that is no UTF-8 at the end of one write, where a terminal draws both; and
+  // a U+FFFD it owes an earlier line's lone lead byte may land in this one, hence bare.
   void showsasis(Terminal &t, const Line &l) {
     std::string row = rowof(t, l);
     if (row.empty()) return;
-    EXPECT_TRUE(t.until([&] { return t.row(t.cursor().row) == row; }, 5))
+    EXPECT_TRUE(t.until([&] { return bare(t.row(t.cursor().row)) == bare(row); }, 5))
         << "our own editor shows " << testing::PrintToString(t.row(t.cursor().row)) << "\nnot "
         << testing::PrintToString(row);
   }
@@ -276,7 +278,8 @@ class Talk {
     if (seen.chars.back().size() == 1 && static_cast<unsigned char>(seen.chars.back()[0]) >= 0x80) seen.chars.pop_back();
     std::string row = rowof(t, seen);
     bool read = t.idle([&] { return typed(t.dir.read("trans.txt")) == want && bare(t.row(t.cursor().row)) == bare(row); });
-    ASSERT_TRUE(read) << "the paste before the stop was not all answered" << screen(t);
+    ASSERT_TRUE(read) << "the paste before the stop was not all answered, or its last line not shown as "
+                      << testing::PrintToString(row) << screen(t);
     type(t, "\032");
     ASSERT_TRUE(t.stopped()) << "Ctrl-Z did not stop the program";
     t.shellsays("\r\n[1]+  Stopped                 palaver\r\n$ fg\r\npalaver\r\n");

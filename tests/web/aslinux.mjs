@@ -1,0 +1,87 @@
+// palaver.js under node beside the Linux build, on the same piped input and the same wall
+// clock that stands still: what each writes on standard output and standard error, its
+// exit status and its trans.txt, byte for byte. The rows are the pipe's hard cases: lines
+// cut where the reader cuts them, characters across the cut, CR, the old end-of-file mark,
+// NUL, the clock's answers in three time zones, waited answers, the farewell, arguments,
+// trans.txt refused, output and input that fail.
+//
+// node aslinux.mjs LINUX-PALAVER FROZEN-CLOCK NODE-PALAVER
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const [linux, frozen, nodepalaver] = process.argv.slice(2).map((p) => path.resolve(p));
+const ten = ['hello', 'i am sad', 'because', 'can you help', 'i want cake', 'help', 'thank you', 'sorry', 'what?'];
+const cases = [
+  {name: 'a short conversation', input: 'hello\nhelp\nx\n'},
+  {name: 'the clock in UTC', input: 'What time is it?\nWhat is the date?\nx\n', tz: 'UTC0'},
+  {name: 'the clock in New York', input: 'What time is it?\nWhat is the date?\nx\n', tz: 'America/New_York'},
+  {name: 'the clock in Kolkata', input: 'what TIME is it?\nwhat is the DATE?\nx\n', tz: 'Asia/Kolkata'},
+  {name: 'general prompts after their waits', input: 'so what\nthe sky\nx\n'},
+  {name: 'ten lines earn a farewell', input: ten.join('\n') + '\nx\n'},
+  {name: 'a line of 300 and one of 254', input: 'a'.repeat(300) + '\n' + 'b'.repeat(254) + '\nx\n'},
+  {name: 'characters across the cut', input: 'é'.repeat(140) + '\n' + 'x'.repeat(253) + '日本\nx\n'},
+  {name: 'CR LF, a lone CR and empty lines', input: 'hello\r\n\r\n.\nhel\rlo\nx.\r\n'},
+  {name: 'the end-of-file mark ends the input', input: 'hello\n\x1ahelp\nx\n'},
+  {name: 'a NUL in a line', input: 'hel\0lo\nhello\nx\n'},
+  {name: 'the input ends without x', input: 'hello\nhelp'},
+  {name: 'bytes that are no UTF-8', input: '\xff\xfe hello \x80\nx\n', binary: true},
+  {name: 'the switch mistyped, and more arguments', input: 'hello\nx\n', args: ['/T', '--transcript', 'x']},
+  {name: 'the switch late', input: 'hello\nx\n', args: ['a', '/t']},
+  {name: 'no transcript', input: 'hello\nx\n', args: []},
+  {name: 'trans.txt a FIFO', input: 'hello\nx\n', plant: (dir) => execFileSync('mkfifo', [path.join(dir, 'trans.txt')])},
+  {name: 'trans.txt a symbolic link', input: 'hello\nx\n', plant: (dir) => fs.symlinkSync('elsewhere', path.join(dir, 'trans.txt'))},
+  {name: 'trans.txt a directory', input: 'hello\nx\n', plant: (dir) => fs.mkdirSync(path.join(dir, 'trans.txt'))},
+  {name: 'standard output full', input: 'hello\n'.repeat(5000), stdout: '/dev/full'},
+  {name: 'standard input a directory', input: null, stdin: '/'},
+];
+
+// One run in a fresh folder: what it wrote, its status and the trans.txt it left.
+function run(program, c, env) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'palaver-aslinux-'));
+  if (c.plant) c.plant(dir);
+  return new Promise((done) => {
+    const stdin = c.stdin ? fs.openSync(c.stdin, 'r') : 'pipe';
+    const stdout = c.stdout ? fs.openSync(c.stdout, 'w') : 'pipe';
+    const child = spawn(program, c.args || ['/t'], {cwd: dir, env: {...env, TZ: c.tz || 'UTC0'}, stdio: [stdin, stdout, 'pipe']});
+    const out = [], err = [];
+    if (child.stdout) child.stdout.on('data', (d) => out.push(d));
+    child.stderr.on('data', (d) => err.push(d));
+    if (child.stdin) {
+      child.stdin.on('error', () => {});  // a program that stops reading: what it wrote tells
+      child.stdin.end(c.input === null ? '' : Buffer.from(c.input, c.binary ? 'latin1' : 'utf8'));
+    }
+    child.on('close', (status, signal) => {
+      const trans = path.join(dir, 'trans.txt');
+      const plain = fs.existsSync(trans) && fs.lstatSync(trans).isFile();
+      const got = {out: Buffer.concat(out).toString('latin1'), err: Buffer.concat(err).toString('latin1'),
+        status: signal || status, trans: plain ? fs.readFileSync(trans, 'latin1') : null};
+      fs.rmSync(dir, {recursive: true});
+      done(got);
+    });
+  });
+}
+
+const base = {...process.env};
+for (const name of ['LANG', 'LC_ALL', 'LC_CTYPE', 'LANGUAGE', 'NO_COLOR', 'LD_PRELOAD']) delete base[name];
+base.TERM = 'xterm';
+const results = await Promise.all(cases.map((c) => Promise.all([
+  run(linux, c, {...base, LD_PRELOAD: frozen}),
+  run(nodepalaver, c, base),
+])));
+let failed = 0;
+cases.forEach((c, i) => {
+  const [want, got] = results[i];
+  for (const what of ['out', 'err', 'status', 'trans']) {
+    if (want[what] === got[what]) continue;
+    ++failed;
+    console.error(`${c.name}: ${what} differs\n  Linux: ${JSON.stringify(want[what])}\n  node:  ${JSON.stringify(got[what])}`);
+  }
+  if (!want.out.includes('COMPUTER:') && !c.stdout) {
+    ++failed;
+    console.error(`${c.name}: the Linux build held no conversation: ${JSON.stringify(want)}`);
+  }
+});
+if (failed) process.exit(1);
+console.log(`palaver.js under node wrote what the Linux build wrote, byte for byte, in ${cases.length} conversations`);
