@@ -161,8 +161,14 @@ EDITS = [
     ("resume.pastes", [(TERMINAL, "  h.retake[1] = l.pastes ? pasteon : nullptr;\n", "")]),
     ("resume.modes", [(DEVICE, "    if (sig.tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &sig.held);\n", "")]),
     # The keys that end a line or the input, in our editor and in libedit.
-    ("keys.eot.anyline", [(KEYS, "*ended = c.input.line.len == 0;", "*ended = true;")]),
-    ("keys.eot.never", [(KEYS, "*ended = c.input.line.len == 0;", "*ended = false;")]),
+    ("keys.eot.anyline", [(KEYS, "*ended = line.len == 0;", "*ended = true;")]),
+    ("keys.eot.never", [(KEYS, "*ended = line.len == 0;", "*ended = false;")]),
+    # Our own editor's moves and the lines before: a character stepped over byte by byte,
+    # Ctrl-K killing the whole line, the line typed lost at Up, more lines kept than 1,000.
+    ("keys.left.bybyte", [(KEYS, "case left: moveto(e, at > 0 ? prevchar(line, at) : 0);", "case left: moveto(e, at > 0 ? at - 1 : 0);")]),
+    ("keys.ctrlk.whole", [(KEYS, "case killend: cut(e, at, line.len);", "case killend: cut(e, 0, line.len);")]),
+    ("keys.draft.lost", [(KEYS, "  if (older && e.back == 0) {", "  if (false) {")]),
+    ("keys.past.nobound", [("console/inner.h", "pastroom = 1000;", "pastroom = 2000;")]),
     ("keys.lf.noend", [(KEYS, "if (b == '\\r' || b == '\\n') return false;", "if (b == '\\r') return false;")]),
     ("keys.cr.noend", [(KEYS, "if (b == '\\r' || b == '\\n') return false;", "if (b == '\\n') return false;")]),
     ("libedit.eot.anyline", [(EDITOR, "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n",
