@@ -1082,7 +1082,7 @@ TEST(Screen, TheCursorStepsOverWideCharactersWhole) {
       {"typed", letme + ri + ben + yu, "YOU:  let me " + ri + ben + yu, "", 0, 19},
       {"one that does not fit the row's last cell", yi, "YOU:  let me " + ri + ben + yu, yi, 1, 2},
       {"Left onto it", "\033[D", "YOU:  let me " + ri + ben + yu, yi, 1, 0},
-      {"Left back across the wrap", "\033[D\033[D", "YOU:  let me " + ri + ben + yu, yi, 0, 15},
+      {"Left and Ctrl-B back across the wrap", "\033[D\002", "YOU:  let me " + ri + ben + yu, yi, 0, 15},
       {"typed between", "X", "YOU:  let me " + ri + "X" + ben + yu, yi, 0, 16},
       {"Delete takes a whole one", "\033[3~", "YOU:  let me " + ri + "X" + yu + yi, "", 0, 16},
       {"Backspace too", "\033[D\177", "YOU:  let me X" + yu + yi, "", 0, 13},
