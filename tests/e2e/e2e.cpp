@@ -627,6 +627,9 @@ TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {
     EXPECT_EQ(t.raw.find("No entry"), std::string::npos) << "libedit's own words are not shown";
     EXPECT_EQ(t.raw.find("dumb terminal settings"), std::string::npos);
     t.type("hello\r");
+    // The answer, then the prompt after it: a dumb terminal's editor may draw the prompt again
+    // with the line before it is answered.
+    ASSERT_TRUE(t.waitfor("Hello.")) << "the conversation goes on";
     ASSERT_TRUE(t.prompt());
     EXPECT_NE(everything(t).find("COMPUTER:  Hello."), std::string::npos) << "the conversation goes on";
   }
