@@ -116,15 +116,16 @@ def shown(values, unit):
     return f"{med} {unit} ({fmt.format(min(values))} to {fmt.format(max(values))})"
 
 
-def verdict(before, now):
+def verdict(before, now, unit):
     """A gain or a loss only where the two ranges of the rounds do not meet."""
     if not before or not now or None in before or None in now:
         return ""
+    less, more = ("less", "more") if unit == "KiB" else ("faster", "slower")
     ratio = statistics.median(now) / statistics.median(before)
     if max(now) < min(before):
-        return f"{1 / ratio:.2f} times faster" if ratio < 1 else ""
+        return f"{1 / ratio:.2f} times {less}" if ratio < 1 else ""
     if min(now) > max(before):
-        return f"{ratio:.2f} times slower"
+        return f"{ratio:.2f} times {more}"
     return "the same"
 
 
@@ -166,7 +167,7 @@ def main():
         print("|---|---|---|---|")
         for name, unit, _ in taken:
             b, n = got[name][rev], got[name][now]
-            print(f"| {name} | {shown(b, unit)} | {shown(n, unit)} | {verdict(b, n)} |")
+            print(f"| {name} | {shown(b, unit)} | {shown(n, unit)} | {verdict(b, n, unit)} |")
         print(f"| size of palaver | {size(programs[rev][0])} | {size(programs[now][0])} | |")
         print(f"| size of palaver.exe | {size(exes[rev][0])} | {size(exes[now][0])} | |")
         print(f"| size of the Windows zip | {size(exes[rev][1])} | {size(exes[now][1])} | |")
