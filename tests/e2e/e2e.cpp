@@ -1025,15 +1025,39 @@ TEST(Screen, TheLinesBeforeAreTheLastThousand) {
 
 // A line over two rows of a narrow window, edited on both of them: each step shows the rows
 // and where the cursor stands, the same on either editor.
+// A step of our own editor on a window of 20 columns: the keys, then the prompt's row and
+// the one below it, and the cursor, counted from the prompt's row.
+struct editstep {
+  const char *name;
+  std::string keys, first, second;
+  int row, col;
+};
+
+// Narrows the window to 20 columns, then takes the steps one by one, each checked.
+template <size_t n>
+static void editinatwentycolumnwindow(Terminal &t, const editstep (&steps)[n]) {
+  ASSERT_TRUE(t.prompt());
+  t.resize(Terminal::rows, 20);
+  t.type("z");  // the window drawn again at its new size, then the key shown
+  ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
+  t.type("\177");
+  ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:"; }));
+  int top = t.cursor().row;
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.name);
+    t.type(s.keys);
+    EXPECT_TRUE(t.until([&] { return t.row(top) == s.first && t.row(top + 1) == s.second; }, 5))
+        << t.row(top) << "|" << t.row(top + 1);
+    EXPECT_TRUE(t.until([&] { return t.cursor().row == top + s.row && t.cursor().col == s.col; }, 5))
+        << t.cursor().row - top << "," << t.cursor().col;
+  }
+}
+
 TEST(Screen, ALineOverSeveralRowsIsEditedAcrossItsWrap) {
   const std::string left = "\033[D";
   std::string lefts;
   for (int i = 0; i < 16; ++i) lefts += left;
-  const struct {
-    const char *name;
-    std::string keys, first, second;
-    int row, col;  // the cursor, from the prompt's row
-  } steps[] = {
+  const editstep steps[] = {
       {"typed over the row's end", letme + "abcdefghijklmnopqrstu", "YOU:  let me abcdefg", "hijklmnopqrstu", 1, 14},
       {"back across the wrap", lefts, "YOU:  let me abcdefg", "hijklmnopqrstu", 0, 18},
       {"typed there", "XY", "YOU:  let me abcdeXY", "fghijklmnopqrstu", 1, 0},
@@ -1048,21 +1072,7 @@ TEST(Screen, ALineOverSeveralRowsIsEditedAcrossItsWrap) {
   NoLibedit none;
   {
     Terminal t({"/t"}, "xterm-256color", {none.env()});
-    ASSERT_TRUE(t.prompt());
-    t.resize(Terminal::rows, 20);
-    t.type("z");  // the window drawn again at its new size, then the key shown
-    ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
-    t.type("\177");
-    ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:"; }));
-    int top = t.cursor().row;
-    for (const auto &s : steps) {
-      SCOPED_TRACE(s.name);
-      t.type(s.keys);
-      EXPECT_TRUE(t.until([&] { return t.row(top) == s.first && t.row(top + 1) == s.second; }, 5))
-          << t.row(top) << "|" << t.row(top + 1);
-      EXPECT_TRUE(t.until([&] { return t.cursor().row == top + s.row && t.cursor().col == s.col; }, 5))
-          << t.cursor().row - top << "," << t.cursor().col;
-    }
+    editinatwentycolumnwindow(t, steps);
     t.type("\r");
     ASSERT_TRUE(t.prompt());
     EXPECT_EQ(t.row(t.cursor().row - 4), "YOU:  let me abcdeXf");
@@ -1077,11 +1087,7 @@ TEST(Screen, ALineOverSeveralRowsIsEditedAcrossItsWrap) {
 // that does not fit at a row's end goes whole to the next.
 TEST(Screen, TheCursorStepsOverWideCharactersWhole) {
   const std::string ri = "\xe6\x97\xa5", ben = "\xe6\x9c\xac", yu = "\xe8\xaa\x9e", yi = "\xe4\xb8\x80";
-  const struct {
-    const char *name;
-    std::string keys, first, second;
-    int row, col;
-  } steps[] = {
+  const editstep steps[] = {
       {"typed", letme + ri + ben + yu, "YOU:  let me " + ri + ben + yu, "", 0, 19},
       {"one that does not fit the row's last cell", yi, "YOU:  let me " + ri + ben + yu, yi, 1, 2},
       {"Left onto it", "\033[D", "YOU:  let me " + ri + ben + yu, yi, 1, 0},
@@ -1093,21 +1099,7 @@ TEST(Screen, TheCursorStepsOverWideCharactersWhole) {
   NoLibedit none;
   {
     Terminal t({"/t"}, "xterm-256color", {none.env(), "LANG=C.UTF-8"});
-    ASSERT_TRUE(t.prompt());
-    t.resize(Terminal::rows, 20);
-    t.type("z");  // the window drawn again at its new size, then the key shown
-    ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
-    t.type("\177");
-    ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:"; }));
-    int top = t.cursor().row;
-    for (const auto &s : steps) {
-      SCOPED_TRACE(s.name);
-      t.type(s.keys);
-      EXPECT_TRUE(t.until([&] { return t.row(top) == s.first && t.row(top + 1) == s.second; }, 5))
-          << t.row(top) << "|" << t.row(top + 1);
-      EXPECT_TRUE(t.until([&] { return t.cursor().row == top + s.row && t.cursor().col == s.col; }, 5))
-          << t.cursor().row - top << "," << t.cursor().col;
-    }
+    editinatwentycolumnwindow(t, steps);
     t.type("\r");
     ASSERT_TRUE(t.prompt());
     t.type("x\r");
