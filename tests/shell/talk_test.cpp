@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tests/engine.h"
 #include "tests/fixture.h"
 #include "tests/scratch.h"
+#include "tests/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +179,20 @@ TEST_F(Talk, TenCountedLinesEarnAFarewell) {
     converse(row.typed);
     EXPECT_EQ(c.dia, row.dia);
     EXPECT_TRUE(screen.ends_with(you + ending + row.parting)) << screen;
+  }
+}
+
+TEST_F(Talk, EachFarewellAtTheIndexItIsDrawnAtAndByeBeforeTheTenthLine) {
+  // Nine fixed answers draw nothing: the farewell's draw is the first after start-up's seed.
+  static_assert(std::size(texts::farewell) == 10);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(testing::Message() << "farewell index " << i);
+    anew({secondfor({{10, i}})});
+    converse(repeat("hello\n", 9) + "x\n");
+    EXPECT_EQ(screen, banner + repeat(you + hello, 9) + you + ending + texts::farewell[i]);
+    anew({secondfor({{10, i}})});
+    converse(repeat("hello\n", 8) + "x\n");
+    EXPECT_EQ(screen, banner + repeat(you + hello, 8) + you + ending + texts::shortbye);
   }
 }
 
