@@ -117,6 +117,31 @@ TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
 }
 
+TEST(Pipes, ACallerThatWaitsForEachAnswerGetsItBeforeTheNextLineIsRead) {
+  // A coprocess, as expect drives one: each line written only once the answer to the one
+  // before it has come, so an answer kept back until more input came would never come.
+  Scratch dir;
+  Running run({}, dir);
+  std::string want = std::string(banner) + "YOU:  ";
+  ASSERT_TRUE(run.waitfor(0, want));
+  const struct {
+    const char *line, *answer;
+  } turns[] = {
+      {"hello", "Hello."}, {"help", "To terminate our conversation, enter X."}, {"k", "I did not understand that."},
+      {"Let me think", "Go on"}, {"hi", "Hello."},
+  };
+  for (const auto &t : turns) {
+    SCOPED_TRACE(t.line);
+    run.type(std::string(t.line) + "\n");
+    want += std::string("\nCOMPUTER:  ") + t.answer + "\r\n\r\nYOU:  ";
+    ASSERT_TRUE(run.waitfor(0, want)) << "no answer while palaver waits for the next line";
+  }
+  run.type("x\n");
+  Outcome r = run.finish();
+  EXPECT_EQ(r.out, want + ending + "Bye.\n\n");
+  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+}
+
 TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
   // libfaketime stops the wall clock and the steady one alike: two general prompts in a row
   // must not wait for a second that never comes (were it endless, the run would time out).
