@@ -109,6 +109,27 @@ TEST(WinePipes, TheTranscriptIsLinuxsWithEveryLfAsCrLf) {
   EXPECT_EQ(dir.read("trans.txt"), crlf("\n" + banner + "YOU: " + " " + "hello" + "\n" + hello + "YOU: " + " " + ending));
 }
 
+TEST(WinePipes, TheWholeTranscriptOfEveryKindOfLineIsLinuxsInTextMode) {
+  // Empty lines, a line cut at 254 bytes (after its comma), the clock's reply at a clock
+  // that stands still, and byte 26, after which nothing is read: every LF stored as CR LF,
+  // so that the texts' own CR LF pairs are CR CR LF.
+  Scratch dir;
+  const std::string cut = std::string(253, 'a') + ",", rest = std::string(45, 'b') + "!";
+  Outcome r = piped("hello\n\nWhat time is it?\n" + cut + rest + "\n\n\x1a" "hello\n", {"/t"}, dir,
+                    clockat("2026-12-24 13:07:00"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(exited(r.status, 0));
+  EXPECT_EQ(dir.read("trans.txt"),
+            "\r\n" + crlf(banner) +
+                "YOU:  hello\r\n" + "\r\nCOMPUTER:  Hello.\r\r\n\r\r\n" +
+                "YOU:  \r\n" +
+                "YOU:  What time is it?\r\n" + "\r\nCOMPUTER:  It is now 1:07 PM\r\r\n\r\r\n" +
+                "YOU:  " + cut + "\r\n" + "\r\nCOMPUTER:  Did you want to add something to that?\r\r\n\r\r\n" +
+                "YOU:  " + rest + "\r\n" + "\r\nCOMPUTER:  Should we talk about something else?\r\r\n\r\r\n" +
+                "YOU:  \r\n" +
+                "YOU:  \r\r\n\r\r\n{TERMINATING CONVERSATION}\r\r\n\r\r\n");
+}
+
 TEST(WinePipes, ARefusedTranscriptIsToldOnce) {
   const struct {
     const char *name;
