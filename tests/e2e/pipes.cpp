@@ -76,7 +76,8 @@ TEST(Pipes, TheWholeTranscriptOfEveryKindOfLine) {
   static const char lib[] = PALAVER_FROZEN;
   Scratch dir;
   const std::string cut = std::string(253, 'a') + ",", rest = std::string(45, 'b') + "!";
-  Running run({"/t"}, dir, {std::string("LD_PRELOAD=") + lib, "TZ=UTC0"});
+  Running run({"/t"}, dir, {std::string("LD_PRELOAD=") + lib, "TZ=UTC0",
+                            "ASAN_OPTIONS=verify_asan_link_order=0"});  // a sanitized build takes the preload too
   run.type("hello\n\nWhat time is it?\n" + cut + rest + "\n\n\x1a" "hello\n");
   Outcome r = run.finish();
   EXPECT_EQ(r.err, "");
