@@ -186,8 +186,8 @@ EDITS = [
                             "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n"
                             "  ed.call.set(el, EL_BIND, \"^D\", \"ed-delete-next-char\", nullptr);\n")]),
     # The transcript's refusals, and what it holds.
-    ("trx.hardlink", [(TRX, "S_ISREG(st.st_mode) && st.st_nlink == 1", "S_ISREG(st.st_mode) && st.st_nlink >= 1")]),
-    ("trx.notregular", [(TRX, "S_ISREG(st.st_mode) && st.st_nlink == 1", "st.st_nlink == 1")]),
+    ("trx.hardlink", [(TRX, "return st.st_nlink == 1 ? nullptr", "return st.st_nlink >= 1 ? nullptr")]),
+    ("trx.notregular", [(TRX, "  if (!S_ISREG(st.st_mode)) return kind(st.st_mode);\n", "")]),
     ("trx.followslinks", [(TRX, "O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK", "O_CLOEXEC | O_NONBLOCK")]),
     ("trx.sharedlock", [(TRX, "flock(fd, LOCK_EX | LOCK_NB)", "flock(fd, LOCK_SH | LOCK_NB)")]),
     ("trx.resumes", [(POLICY, "void of(console &c, const char *s) {\n  if (c.trx.gone) return;", "void of(console &c, const char *s) {")]),
@@ -198,6 +198,13 @@ EDITS = [
     ("trx.noopeningline", [(POLICY, "    return;\n  }\n  of(c, \"\\n\");\n}", "    return;\n  }\n}")]),
     ("trx.silentloss", [(POLICY, "  tell(c, \"write trans.txt\", why, \"; the conversation goes on without it\");\n",
                          "  (void)why;\n")]),
+    # The transcript's reasons, each in its own words, and its bytes.
+    ("trx.why.fifo", [(TRX, "  if (S_ISFIFO(mode)) return \"a FIFO\";\n", "")]),
+    ("trx.why.socket", [(TRX, "  if (S_ISSOCK(mode)) return \"a socket\";\n", "")]),
+    ("trx.why.fifounread", [(TRX, "  if (err != ENXIO) return std::strerror(err);",
+                             "  if (err != ENXIO || true) return std::strerror(err);")]),
+    ("trx.why.secondname", [(TRX, ": \"has another name\";", ": \"not a regular file\";")]),
+    ("trx.emptyline", [(TALK, "      o(con, \"\\n\");\n      continue;", "      asis(con, \"\\n\", 1);\n      continue;")]),
     # The queue: what was read ahead answered in one write off a terminal, each turn's own on
     # one, and everything out before each read and each wait.
     ("queue.piped.heldpastread", [("console/input.cpp", "  flush(c);\n  return devread", "  if (c.look.onterm) flush(c);\n  return devread")]),
