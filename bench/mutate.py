@@ -251,16 +251,16 @@ EDITS = [
     # streams and pipes, and the page's controls.
     ("args.switch.anycase", [(TALK, "if (argc > 1 && std::strcmp(argv[1], trxswitch) == 0) trxstart(con);",
                               "if (argc > 1 && strcasecmp(argv[1], trxswitch) == 0) trxstart(con);")]),
-    ("args.ignored.silent", [(TALK, "  warn(con, l.at);\n}", "  (void)l;\n}")]),
-    ("args.mistyped.unpointed", [(TALK, 'meant ? ": the transcript switch is /t\\n"', 'meant ? ": palaver takes only /t\\n"')]),
+    ("args.ignored.silent", [(TALK, "  warn(con, l.at);\n}", "  (void)con;\n}")]),
+    ("args.mistyped.unpointed", [(TALK, "meant = meant || likeswitch(argv[i]);", "meant = meant && likeswitch(argv[i]);")]),
     ("args.late.untold", [(TALK, 'late ? ": /t must come first\\n"', 'late ? ": palaver takes only /t\\n"')]),
     ("args.help.short", [("shell/main.cpp", ' || !std::strcmp(argv[1], "-h")', "")]),
     ("args.version.long", [("shell/main.cpp", '!std::strcmp(argv[1], "--version") || ', "")]),
-    ("looks.nocolor.ignored", [(TERMINAL, "l.colour = on && !(nocolor && *nocolor);", "l.colour = on;")]),
+    ("looks.nocolor.ignored", [(TERMINAL, "l.colour = on && !(nocolor && *nocolor);", "l.colour = on;\n  (void)nocolor;")]),
     ("looks.nocolor.empty", [(TERMINAL, "l.colour = on && !(nocolor && *nocolor);", "l.colour = on && !nocolor;")]),
     ("looks.dumb.sequences", [(TERMINAL, 'bool on = term && *term && std::strcmp(term, "dumb") != 0;', "bool on = term && *term;")]),
-    ("looks.linux.xtermcursor", [(TERMINAL, 'std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes',
-                                  'std::strncmp(term, "linux", 5) == 0 ? xtermshapes : xtermshapes')]),
+    ("looks.linux.xtermcursor", [(TERMINAL, 'l.shapes = on && std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes;',
+                                  "l.shapes = xtermshapes;")]),
     ("looks.cursor.blinks", [("console/sequences.cpp", '{"\\033[0 q", "\\033[2 q"}', '{"\\033[0 q", "\\033[1 q"}')]),
     ("looks.banner.yellow", [(TALK, "  setfg(con, white);", "  setfg(con, yellow);")]),
     ("looks.background.unset", [(TALK, "  setbg(con, black);\n", "")]),
@@ -281,7 +281,8 @@ EDITS = [
     ("keys.pieces.later", [("console/inner.h", "lineinputs = 16;", "lineinputs = 17;")]),
     ("keys.paste.bound", [("console/keyseq.h", "pastebound = size_t{1} << 20;", "pastebound = size_t{1} << 21;")]),
     ("keys.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 1500;")]),
-    ("signals.ignored.armed", [(DEVICE, "  if (sigaction(k, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;\n", "")]),
+    ("signals.ignored.armed", [(DEVICE, "if (sigaction(k, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;",
+                                "if (sigaction(k, nullptr, &was) != 0) return;")]),
     ("signals.quit.unarmed", [(DEVICE, "static const int fatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};",
                                "static const int fatal[] = {SIGINT, SIGTERM, SIGHUP};")]),
     ("windows.stream.barelf", [("console/win32/write.cpp", "    if (s[i] == '\\n') out[k++] = '\\r';\n", ""),
@@ -297,6 +298,8 @@ EDITS = [
 
 # Edits left alive on purpose, with the reason.
 ALIVE = {
+    "keys.pause.longer": "the pause shows only as time, and no test times anything: each waits for what the pause "
+                         "decides, however long it takes",
     "match.fold.offbyone": "no keyword or phrase holds a z, so a Z left unfolded changes no answer: the same program",
     "farewell.drawnonlywhenshown": "the farewell's draw is the generator's last; where no farewell is shown nothing "
                                    "after it can tell whether it was made: the same program",
@@ -337,9 +340,12 @@ def presets(edit):
 
 
 def failed(log):
-    """The first test the summary names as failed."""
-    for line in log.splitlines():
-        if " - " in line and line.rstrip().endswith(")") and line.lstrip()[:1].isdigit():
+    """The first test the summary names as failed (not one it names as not run)."""
+    lines = log.splitlines()
+    if "The following tests FAILED:" in lines:
+        lines = lines[lines.index("The following tests FAILED:"):]
+    for line in lines:
+        if " - " in line and line.rstrip().endswith(")") and line.lstrip()[:1].isdigit() and "(Skipped)" not in line:
             return line.split(" - ", 1)[1].rsplit(" (", 1)[0]
     return "?"
 
