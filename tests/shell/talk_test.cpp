@@ -37,7 +37,7 @@ class Talk : public Fresh {
     return status;
   }
   // A new conversation on a clean console, its clock at these seconds.
-  void anew(std::initializer_list<time_t> seconds = {0}) {
+  void anew(std::initializer_list<int64_t> seconds = {0}) {
     installfakes();
     c = conversation{};
     clk = listclock(seconds);
@@ -140,7 +140,7 @@ TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
   // Two general prompts in one second: the second waits, its lead-in already on the screen.
   struct watched final : listclock {
     watched() : listclock{1000} {}
-    time_t next(time_t second) override {
+    int64_t next(int64_t second) override {
       seen = screen;
       return listclock::next(second);
     }
