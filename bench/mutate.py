@@ -190,6 +190,11 @@ EDITS = [
     ("trx.noopeningline", [(POLICY, "    return;\n  }\n  of(c, \"\\n\");\n}", "    return;\n  }\n}")]),
     ("trx.silentloss", [(POLICY, "  tell(c, \"write trans.txt\", why, \"; the conversation goes on without it\");\n",
                          "  (void)why;\n")]),
+    # The safe form: every byte that begins no character shows by its number, not only those
+    # of the C1 range, and so does a lead whose character the text ends before.
+    ("safe.stray.c1only", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {",
+                            "if (len < 0 && p[0] >= 0x80 && p[0] < 0xa0) {")]),
+    ("safe.stray.cutshort", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {", "if (len < 0 && p[0] >= 0x80) {")]),
 ]
 
 # Edits left alive on purpose, with the reason.
@@ -218,7 +223,7 @@ def copytree(tree, into):
 
 def run(cmd, cwd, timeout):
     try:
-        p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=timeout)
+        p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, errors="replace", timeout=timeout)
         return p.returncode, p.stdout + p.stderr
     except subprocess.TimeoutExpired:
         return -1, "timed out after %d s" % timeout
