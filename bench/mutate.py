@@ -195,6 +195,12 @@ EDITS = [
     ("safe.stray.c1only", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {",
                             "if (len < 0 && p[0] >= 0x80 && p[0] < 0xa0) {")]),
     ("safe.stray.cutshort", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {", "if (len < 0 && p[0] >= 0x80) {")]),
+    # The queue: what was read ahead answered in one write off a terminal, each turn's own on
+    # one, and everything out before each read and each wait.
+    ("queue.piped.heldpastread", [("console/input.cpp", "  flush(c);\n  return devread", "  if (c.look.onterm) flush(c);\n  return devread")]),
+    ("queue.piped.eachturn", [(READER, "    if (c.look.onterm) flush(c);", "    flush(c);")]),
+    ("queue.terminal.batched", [(READER, "    if (c.look.onterm) flush(c);", "")]),
+    ("queue.wait.unflushed", [(TALK, "    flush(con);\n    return clk.next(second);", "    return clk.next(second);")]),
 ]
 
 # Edits left alive on purpose, with the reason.
