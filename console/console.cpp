@@ -11,11 +11,10 @@
 
 // A console made on malloc alone, every part of it fresh; the big buffers are left as
 // they come, untouched until used.
-static console *make(writer out, const looks &l) {
+static console *make(device *d, const looks &l) {
   void *at = std::malloc(sizeof(console));
   if (!at) return nullptr;
   auto c = static_cast<console *>(at);
-  c->out.capture = out;
   c->out.npending = c->out.rowat = c->out.nheld = c->out.clearend = c->out.rowlen = 0;
   c->out.holding = l.onterm;
   c->look = l;
@@ -33,15 +32,9 @@ static console *make(writer out, const looks &l) {
   new (&c->trx.held) devfile;
   c->record = {nullptr, 0, 0, 0};
   c->say = {};
-  new (&c->dev) device;
+  c->dev = d;
   sayso(*c);
   return c;
-}
-
-console *conopen(writer out, const char *term, const char *nocolor, bool ownecho) {
-  looks l = lookof(term, nocolor);
-  l.ownecho = l.onterm && ownecho;
-  return make(out, l);
 }
 
 void conclose(console *c) {
@@ -50,22 +43,21 @@ void conclose(console *c) {
   std::free(c->record.at);
   std::free(c->input.line.at);
   pastfree(c->input.past);
+  devfree(c->dev);
   std::free(c);
 }
 
-console *ttyopen() {
-  device probe;
-  const char *term = devterm(probe);
-  console *c = make(nullptr, lookof(term, std::getenv("NO_COLOR")));
+console *conon(device *d) {
+  console *c = d ? make(d, lookof(*d, devterm(*d))) : nullptr;
   if (!c) {
+    devfree(d);
     char line[96];
     int n = std::snprintf(line, sizeof line, "palaver: cannot start: %s\n", std::strerror(ENOMEM));
     deverror(line, n < 0 ? 0 : static_cast<size_t>(n));
     return nullptr;
   }
-  c->dev = probe;
   if (!c->look.onterm) return c;
-  c->look.ownecho = devtake(c->dev, c->say);
+  c->look.ownecho = devtake(*c->dev, c->say);
   if (c->look.ownecho) {
     queue(*c, pasteon, std::strlen(pasteon));  // not for the window's record: asked for once
     c->look.pastes = true;
@@ -73,3 +65,5 @@ console *ttyopen() {
   }
   return c;
 }
+
+console *ttyopen() { return conon(devmake()); }

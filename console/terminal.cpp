@@ -19,14 +19,15 @@ void sayso(console &c) {
   h.retake[3] = l.colour && l.bgnow >= 0 ? bgseq[l.bgnow] : nullptr;
 }
 
-looks lookof(const char *term, const char *nocolor) {
+looks lookof(device &d, const char *term) {
   bool on = term && *term && std::strcmp(term, "dumb") != 0;
+  const char *nocolor = devnocolor(d);
   looks l = {};
   l.onterm = on;
   l.colour = on && !(nocolor && *nocolor);
   l.shapes = on && std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes;
-  l.lfkeeps = devlfkeeps;
-  l.records = on && devresizes;
+  l.lfkeeps = devlfkeeps(d);
+  l.records = on && devresizes(d);
   l.fgnow = l.bgnow = -1;
   return l;
 }
@@ -110,7 +111,7 @@ void ttyclose(console &c) {
   if (c.look.onterm && c.look.lfkeeps) queue(c, "\r", 1);  // the shell's words begin their own line
   flush(c);
   holdwarnings(c, false);
-  if (c.look.onterm) (void)devmode(c.dev, devmodes::found);  // nothing more to be done if it fails
+  if (c.look.onterm) (void)devmode(*c.dev, devmodes::found);  // nothing more to be done if it fails
 }
 
 void showprompt(console &c, const promptpart *prompt, size_t parts) {
