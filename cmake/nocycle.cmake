@@ -1,19 +1,20 @@
-# Fails when two object files of a library call each other: each object's undefined
-# symbols are looked up among the others' definitions, as nm lists them. A library whose
-# files stand each beneath the ones that use it has no such pair.
-#   cmake -DNM=<nm> -DLIB=<library.a> -P nocycle.cmake
+# Fails when two object files call each other: each object's undefined symbols are looked
+# up among the others' definitions, as nm lists them. Files that stand each beneath the
+# ones that use them have no such pair.
+#   cmake -DNM=<nm> "-DFILES=<library.a>|<object>|..." -P nocycle.cmake
 cmake_minimum_required(VERSION 3.25)
-# Without -A each member comes under a heading of its own, so that two members of one name
-# (console/transcript.cpp and console/posix/transcript.cpp) stay two.
-execute_process(COMMAND "${NM}" -P "${LIB}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE err)
+string(REPLACE "|" ";" files "${FILES}")
+# Without -A each file and each member of a library comes under a heading of its own, so
+# that two members of one name stay two.
+execute_process(COMMAND "${NM}" -P ${files} OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cannot list ${LIB} with ${NM}: ${err}")
+  message(FATAL_ERROR "cannot list ${FILES} with ${NM}: ${err}")
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(objects "")
 set(id "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "\\[([^]]+)\\]:$")  # archive[member]:
+  if(line MATCHES "^([^ ]+):$")  # archive[member]: or object:
     list(LENGTH objects n)
     set(id "o${n}")
     list(APPEND objects ${id})
@@ -34,7 +35,7 @@ foreach(line IN LISTS lines)
 endforeach()
 list(LENGTH objects count)
 if(count LESS 2)
-  message(FATAL_ERROR "${LIB} holds ${count} object files: nothing to judge")
+  message(FATAL_ERROR "nm lists ${count} object files: nothing to judge")
 endif()
 foreach(id IN LISTS objects)
   foreach(name IN LISTS uses_${id})
@@ -60,6 +61,6 @@ foreach(a IN LISTS objects)
   endforeach()
 endforeach()
 if(pairs GREATER 0)
-  message(FATAL_ERROR "${pairs} pairs of object files in ${LIB} call each other")
+  message(FATAL_ERROR "${pairs} pairs of object files call each other")
 endif()
-message("no two of the ${count} object files in ${LIB} call each other")
+message("no two of the ${count} object files call each other")
