@@ -3,11 +3,16 @@
 #include <unistd.h>
 #ifndef _WIN32
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #endif
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <fstream>
 #include <string>
@@ -18,6 +23,7 @@
 #include "tests/engine.h"
 #include "tests/fixture.h"
 #include "tests/scratch.h"
+#include "tests/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +41,7 @@ class Talk : public Fresh {
     return talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), 0, *con, clk, c);
   }
   // A new conversation on a clean console, its clock at these seconds.
-  void anew(std::initializer_list<time_t> seconds = {0}) {
+  void anew(std::initializer_list<int64_t> seconds = {0}) {
     onterminal(nullptr);
     c = conversation{};
     clk = listclock(seconds);
@@ -129,7 +135,7 @@ TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
   // Two general prompts in one second: the second waits, its lead-in already on the dev->out.
   struct watched final : listclock {
     explicit watched(const std::string &written) : listclock{1000}, out(written) {}
-    time_t next(time_t second) override {
+    int64_t next(int64_t second) override {
       seen = out;
       return listclock::next(second);
     }
@@ -165,6 +171,20 @@ TEST_F(Talk, TenCountedLinesEarnAFarewell) {
     converse(row.typed);
     EXPECT_EQ(c.dia, row.dia);
     EXPECT_TRUE(dev->out.ends_with(you + ending + row.parting)) << dev->out;
+  }
+}
+
+TEST_F(Talk, EachFarewellAtTheIndexItIsDrawnAtAndByeBeforeTheTenthLine) {
+  // Nine fixed answers draw nothing: the farewell's draw is the first after start-up's seed.
+  static_assert(std::size(texts::farewell) == 10);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(testing::Message() << "farewell index " << i);
+    anew({secondfor({{10, i}})});
+    converse(repeat("hello\n", 9) + "x\n");
+    EXPECT_EQ(dev->out, banner + repeat(you + hello, 9) + you + ending + texts::farewell[i]);
+    anew({secondfor({{10, i}})});
+    converse(repeat("hello\n", 8) + "x\n");
+    EXPECT_EQ(dev->out, banner + repeat(you + hello, 8) + you + ending + texts::shortbye);
   }
 }
 
@@ -264,7 +284,7 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
   EXPECT_TRUE(trxon(*con));
 }
 
-static int fiforeader = -1;  // the other end of a FIFO that is read while we talk
+static int fiforeader = -1;  // the other end of a FIFO that is read while we talk, or a socket's
 
 TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
   std::ofstream("theirs") << "someone's words";
@@ -274,14 +294,21 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
     const char *why;
   } cases[] = {
       {"a directory", [] { fs::create_directory("trans.txt"); }, "Is a directory"},
-      {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "not a regular file"},
+      {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "a FIFO"},
       {"a FIFO that someone reads", [] {
          mkfifo("trans.txt", 0600);
          fiforeader = open("trans.txt", O_RDONLY | O_NONBLOCK);
-       }, "not a regular file"},
+       }, "a FIFO"},
+      {"a socket", [] {
+         sockaddr_un at = {};
+         at.sun_family = AF_UNIX;
+         std::strcpy(at.sun_path, "trans.txt");
+         fiforeader = socket(AF_UNIX, SOCK_STREAM, 0);
+         bind(fiforeader, reinterpret_cast<sockaddr *>(&at), sizeof at);
+       }, "a socket"},
       {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "a symbolic link"},
       {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "a symbolic link"},
-      {"a hard link to another file", [] { fs::create_hard_link("theirs", "trans.txt"); }, "not a regular file"},
+      {"a hard link to another file", [] { fs::create_hard_link("theirs", "trans.txt"); }, "has another name"},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
@@ -294,13 +321,20 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
     EXPECT_TRUE(dev->out.ends_with(you + ending + "Bye.\n\n"));
     if (fiforeader >= 0) {
       char b;
-      EXPECT_LE(read(fiforeader, &b, 1), 0) << "nothing of the conversation reached the FIFO";
+      EXPECT_LE(read(fiforeader, &b, 1), 0) << "nothing of the conversation reached it";
       close(fiforeader);
       fiforeader = -1;
     }
   }
   EXPECT_EQ(slurp("theirs"), "someone's words");
   EXPECT_FALSE(fs::exists("nowhere"));
+  // A device can be made only with the right to make one (root's, in most containers).
+  anew();
+  fs::remove_all("trans.txt");
+  if (mknod("trans.txt", S_IFCHR | 0600, makedev(1, 3)) == 0) {  // /dev/null's numbers
+    EXPECT_EQ(witherr("hello\nx\n", {"/t"}),
+              "palaver: cannot write trans.txt: a device; the conversation goes on without it\n");
+  }
 }
 
 TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
@@ -387,7 +421,7 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
       {"saved over by an editor", [] { fs::rename("trans.txt", "kept"); std::ofstream("trans.txt") << "edited "; },
        [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "another file put in its place"},
       {"given a second name", [] { fs::create_hard_link("trans.txt", "kept"); }, [] { fs::remove("kept"); },
-       "not a regular file"},
+       "has another name"},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);

@@ -206,7 +206,7 @@ TEST_F(Transcript, OnlyAPlainFileWillDoAndItsLossIsToldOnce) {
   } cases[] = {
       {"a directory", [] { return CreateDirectoryW(L"trans.txt", nullptr) != 0; }, "Is a directory"},
       {"a hard link to another file", [] { return CreateHardLinkW(L"trans.txt", L"theirs", nullptr) != 0; },
-       "not a regular file"},
+       "has another name"},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
@@ -307,7 +307,7 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
       {"made a directory", [] { fs::rename("trans.txt", "kept"); fs::create_directory("trans.txt"); },
        [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "Is a directory"},
       {"given a second name", [] { CreateHardLinkW(L"kept", L"trans.txt", nullptr); }, [] { fs::remove("kept"); },
-       "not a regular file"},
+       "has another name"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
