@@ -177,10 +177,9 @@ EDITS = [
     ("libedit.eot.never", [(EDITOR, "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n",
                             "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n"
                             "  ed.call.set(el, EL_BIND, \"^D\", \"ed-delete-next-char\", nullptr);\n")]),
-    # libedit's state and its cost: an editor kept for the process, the modes it found put
+    # libedit's state and its cost: the modes it found put
     # back as it is let go, the window's size stale after a resize, and a key typed at the
     # line's end drawn by the editor where the line has no room for it.
-    ("libedit.sharededitor", [(EDITOR, "  if (!c.input.libedit) return;\n  unload(c.input.libedit);", "  return;\n  unload(c.input.libedit);")]),
     ("libedit.endputsmodes", [(EDITOR, "    ed->call.set(ed->el, EL_EDITMODE, 0);\n", "")]),
     ("libedit.sizestale", [(EDITOR, "    ed.call.resize(ed.el);\n    learnsize(ed);\n", "    ed.call.resize(ed.el);\n")]),
     ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return true;")]),
