@@ -196,6 +196,12 @@ EDITS = [
     ("trx.noopeningline", [(POLICY, "    return;\n  }\n  of(c, \"\\n\");\n}", "    return;\n  }\n}")]),
     ("trx.silentloss", [(POLICY, "  tell(c, \"write trans.txt\", why, \"; the conversation goes on without it\");\n",
                          "  (void)why;\n")]),
+    # The queue: what was read ahead answered in one write off a terminal, each turn's own on
+    # one, and everything out before each read and each wait.
+    ("queue.piped.heldpastread", [("console/input.cpp", "  flush(c);\n  return devread", "  if (c.look.onterm) flush(c);\n  return devread")]),
+    ("queue.piped.eachturn", [(READER, "    if (c.look.onterm) flush(c);", "    flush(c);")]),
+    ("queue.terminal.batched", [(READER, "    if (c.look.onterm) flush(c);", "")]),
+    ("queue.wait.unflushed", [(TALK, "    flush(con);\n    return clk.next(second);", "    return clk.next(second);")]),
 ]
 
 # Edits left alive on purpose, with the reason.

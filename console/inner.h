@@ -43,7 +43,8 @@ inline bool counted(cutcount &c, size_t len) {
 inline constexpr size_t lineinputs = 16;
 
 // What the console is yet to be sent: it goes out whole before each read, each wait and
-// at the exit, so a turn costs one write. rowat is where the cursor's row began in it.
+// at the exit, so a turn costs one write on a terminal, and lines read ahead off one
+// share a write with the turns after them. rowat is where the cursor's row began in it.
 // Warnings told before the screen's first clear has gone out would be wiped by it: they
 // wait in held, and go out after it and the rows that came with it. clearend: where that
 // clear ends in pending, or 0. row: the row the cursor is on, as it was sent, to be shown

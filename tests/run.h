@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -203,6 +204,32 @@ inline std::vector<std::string> typed(const std::string &trans) {
     at = end;
   }
   return got;
+}
+
+// What palaver writes after the last prompt as it parts, before its farewell.
+inline const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
+
+// What the two flags show, in place of a conversation.
+inline const struct {
+  const char *flag, *shows;
+} helpandversion[] = {
+    {"--help", "Usage: palaver [/t]\n"},
+    {"-h", "Usage: palaver [/t]\n"},
+    {"--version", "palaver 1.0.0\n"},
+    {"-V", "palaver 1.0.0\n"},
+};
+
+// The end-to-end cases' main: the program under test first, then GoogleTest's flags.
+inline int runcases(int argc, char **argv, const char *name) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 2 && !GTEST_FLAG_GET(list_tests)) {  // the cases are listed without a program
+    std::fprintf(stderr, "usage: %s PATH-TO-PALAVER\n", name);
+    return 2;
+  }
+  if (argc >= 2) program = fs::absolute(argv[1]).string();
+  asfromaterminal();
+  std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
+  return RUN_ALL_TESTS();
 }
 
 #ifdef HAVE_VTERM
@@ -522,5 +549,17 @@ class Terminal {
 // The palette index of a cell's colour, as the terminal holds it.
 inline int fg(const VTermScreenCell &c) { return VTERM_COLOR_IS_INDEXED(&c.fg) ? c.fg.indexed.idx : -1; }
 inline int bg(const VTermScreenCell &c) { return VTERM_COLOR_IS_INDEXED(&c.bg) ? c.bg.indexed.idx : -1; }
+
+// The terminal's own numbering of the colours we use.
+enum { black = 0, green = 10, yellow = 11, white = 15 };
+
+// Two general prompts in one second: the second waits for the next second, its lead-in
+// already shown. Answers whether the program got that far.
+inline bool intowait(Terminal &t) {
+  t.type("so what\r");
+  if (!t.prompt()) return false;
+  t.type("so what\r");
+  return t.waitfor("COMPUTER:  ");
+}
 
 #endif  // HAVE_VTERM

@@ -79,15 +79,16 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
 #endif
 }
 
-// A count kept on purpose: a turn goes out in one write, so that a terminal shows it whole
-// and a program at the other end of a pipe has it before we wait for the next line.
-TEST_F(Talk, EachTurnIsOneWriteBeforeItsRead) {
-  EXPECT_EQ(converse("hello\nhelp\nhi there\nI am here\nx\n"), 0);
-  EXPECT_EQ(writes, 5 + 1) << "one before each of the five reads, and the exit's";
+// A count kept on purpose: a turn goes out in one write, so that a terminal shows it whole;
+// off a terminal the lines read at once are answered in one write, before the next read.
+TEST_F(Talk, EachTurnIsOneWriteOnATerminalAndEachReadOneOffIt) {
+  const std::string typed = "hello\nhelp\nhi there\nI am here\nx\n";
+  EXPECT_EQ(converse(typed), 0);
+  EXPECT_EQ(writes, 1 + 1) << "one before the one read that takes all five lines, and the exit's";
   anew();
   onterminal("xterm", nullptr);
-  converse("hello\nhelp\nx\n");
-  EXPECT_EQ(writes, 3 + 1);
+  converse(typed);
+  EXPECT_EQ(writes, 5 + 1) << "one a turn, and the exit's";
 }
 
 TEST_F(Talk, TheseLinesEndTheConversation) {

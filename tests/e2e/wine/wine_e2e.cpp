@@ -30,7 +30,6 @@ static std::string crlf(const std::string &s) {
 }
 
 static const std::string you = "YOU:  ";
-static const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
 static const std::string bye = "Bye.\n\n";
 
@@ -232,9 +231,6 @@ TEST(WinePipes, TheAnswersAreLinuxsOverManyWaitsAtTheSameRunningClock) {
 }
 
 #ifdef HAVE_VTERM
-
-// The terminal's own numbering of the colours we use.
-enum { black = 0, green = 10, yellow = 11, white = 15 };
 
 // wine's console on a pseudo-terminal, palaver.exe in it.
 class Console : public Terminal {
