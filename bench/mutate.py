@@ -182,7 +182,10 @@ EDITS = [
     # line's end drawn by the editor where the line has no room for it.
     ("libedit.endputsmodes", [(EDITOR, "    ed->call.set(ed->el, EL_EDITMODE, 0);\n", "")]),
     ("libedit.sizestale", [(EDITOR, "    ed.call.resize(ed.el);\n    learnsize(ed);\n", "    ed.call.resize(ed.el);\n")]),
-    ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return true;")]),
+    ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return (void)ed, true;")]),
+    # The signals that end us give the terminal back first.
+    ("signals.pipe.unheld", [(DEVICE, "SIGQUIT,   SIGPIPE, SIGALRM,", "SIGQUIT,   SIGALRM,")]),
+    ("signals.abort.unheld", [(DEVICE, "SIGPROF, SIGABRT};", "SIGPROF};")]),
     # The transcript's refusals, and what it holds.
     ("trx.hardlink", [(TRX, "S_ISREG(st.st_mode) && st.st_nlink == 1", "S_ISREG(st.st_mode) && st.st_nlink >= 1")]),
     ("trx.notregular", [(TRX, "S_ISREG(st.st_mode) && st.st_nlink == 1", "st.st_nlink == 1")]),
@@ -206,6 +209,10 @@ EDITS = [
 
 # Edits left alive on purpose, with the reason.
 ALIVE = {
+    "libedit.sizestale": "the rows libedit is told of matter only to a line longer than the window, whose rows "
+                         "the terminal's scrolling garbles alike either way until the next resize draws it again",
+    "libedit.ownkey.noroom": "the rows libedit is told of matter only to a line longer than the window, whose rows "
+                             "the terminal's scrolling garbles alike either way until the next resize draws it again",
     "match.fold.offbyone": "no keyword or phrase holds a z, so a Z left unfolded changes no answer: the same program",
     "farewell.drawnonlywhenshown": "the farewell's draw is the generator's last; where no farewell is shown nothing "
                                    "after it can tell whether it was made: the same program",
