@@ -357,8 +357,10 @@ static bool find(void *from, F &f, const char *name) {
   return f != nullptr;
 }
 
+// Never unloaded once loaded: what it and the terminal database beneath it keep for the
+// process stays theirs, and el_get stays where clientof found it.
 static bool load(lineeditor &ed) {
-  void *lib = ed.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+  void *lib = ed.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   return lib && find(lib, ed.call.init, "el_init_fd") && find(lib, ed.call.wline, "el_wline") && find(lib, ed.call.insert, "el_winsertstr") && find(lib, ed.call.end, "el_end") && find(lib, ed.call.set, "el_set") && find(lib, ed.call.get, "el_get") &&
          find(lib, ed.call.wset, "el_wset") && find(lib, ed.call.gets, "el_wgets") && find(lib, ed.call.resize, "el_resize") &&
          find(lib, ed.call.hinit, "history_winit") && find(lib, ed.call.hend, "history_wend") && find(lib, ed.call.hist, "history_w");
@@ -398,7 +400,9 @@ static void setup(lineeditor &ed) {
   for (const editkey &k : editkeys) ed.call.set(el, EL_BIND, k.seq, commands[static_cast<size_t>(k.does)], nullptr);
   for (const char *k : strayaltkeys) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
   for (const char *k : off) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
-  ed.call.set(el, EL_ADDFN, "palaver-insert", "puts typed text in the line", inserted);
+  // Named in wide characters, which the editor keeps as they are: the narrow names it would
+  // copy, and never free.
+  ed.call.wset(el, EL_ADDFN, L"palaver-insert", L"puts typed text in the line", inserted);
   ed.call.set(el, EL_BIND, insertkey, "palaver-insert", nullptr);
   typed.keys = {};
   ed.handat = ed.handlen = 0;
