@@ -16,7 +16,7 @@ enum : unsigned char {
 };
 
 bool keyopen(console &c) {
-  if (!c.look.ownecho || !devmode(c.dev, devmodes::keys)) return false;
+  if (!c.look.ownecho || !devmode(*c.dev, devmodes::keys)) return false;
   c.input.line.len = 0;
   c.input.at = c.input.len = 0;
   c.input.keys = {};
@@ -98,7 +98,7 @@ static size_t wordbefore(const text &line, size_t at) {
 static size_t width(console &c) {
   if (c.input.cols <= 0) {
     int rows = 0, cols = 0;
-    devsize(c.dev, rows, cols);
+    devsize(*c.dev, rows, cols);
     c.input.cols = cols > 0 ? cols : 80;  // a window that tells no size: the usual one
   }
   return static_cast<size_t>(c.input.cols);
@@ -363,12 +363,12 @@ static bool nextof(editing &e, key *k, keyscan *later, long *why) {
       if (k->kind != keykind::more && k->kind != keykind::pause) return true;
       waitabit = k->kind == keykind::pause;
     }
-    if (devheard(c.dev, devnews::resized)) redraw(e);
-    if (devheard(c.dev, devnews::resumed)) reprompt(e);
+    if (devheard(*c.dev, devnews::resized)) redraw(e);
+    if (devheard(*c.dev, devnews::resumed)) reprompt(e);
     std::memmove(typed.buf, typed.buf + typed.at, typed.len - typed.at);  // a key begun stays, at the start
     typed.len -= typed.at;
     typed.at = 0;
-    if (devheard(c.dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
+    if (devheard(*c.dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
     long n = keyread(c, typed.buf + typed.len, sizeof typed.buf - typed.len, waitabit ? keypause : -1);
     if (n == devlull) quiet = true;
     if (n == devwoken || n == devlull) continue;
@@ -383,7 +383,7 @@ static bool nextof(editing &e, key *k, keyscan *later, long *why) {
 
 // The end of the input (len 0), or a failure to read or to keep the line (len -1).
 static piece none(console &c, long why) {
-  devhold(c.dev, false);
+  devhold(*c.dev, false);
   flush(c);
   return {nullptr, why, true};
 }
@@ -446,8 +446,8 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
   typed.line.len = 0;
   typed.cursor = 0;
   typed.cuts = {};
-  if (!devresizes) typed.cols = 0;  // a window that tells of no resize is asked again
-  devhold(c.dev, true);
+  if (!devresizes(*c.dev)) typed.cols = 0;  // a window that tells of no resize is asked again
+  devhold(*c.dev, true);
   if (draw) drawprompt(e);
   bool handedon = false;
   for (;;) {
@@ -482,7 +482,7 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
     if (!goes) break;
   }
   if (typed.cursor < typed.line.len) go(e, on(e, typed.cursor), typed.line.len);  // Enter leaves from the line's end
-  devhold(c.dev, false);
+  devhold(*c.dev, false);
   queue(c, "\r\n", 2, true);
   recordline(c, prompt, draw ? parts : 0, typed.line.at, typed.line.len);  // a prompt shown before is recorded
   if (!handedon) remember(typed.past, typed.line);

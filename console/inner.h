@@ -50,7 +50,6 @@ inline constexpr size_t lineinputs = 16;
 // clear ends in pending, or 0. row: the row the cursor is on, as it was sent, to be shown
 // again after the terminal was handed back and taken again.
 struct outqueue {
-  writer capture;  // a test's, in place of the device
   char pending[4096];
   size_t npending, rowat;
   char held[1024];
@@ -150,8 +149,12 @@ struct console {
   transcript trx;
   windowrecord record;
   handover say;
-  device dev;
+  device *dev;
 };
+
+// Takes the console on this device, which it owns from then on, as ttyopen takes the
+// program's: null, told on standard error, when there is no memory for it (or no device).
+console *conon(device *d);
 
 // The screen's queue (screen.cpp).
 

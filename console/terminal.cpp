@@ -25,26 +25,27 @@ static void sayso(console &c) {
   h.retake[3] = l.colour && l.bgnow >= 0 ? bgseq[l.bgnow] : nullptr;
 }
 
-// The looks of a terminal of this type (none, or dumb: no sequences) and this NO_COLOR.
-static looks lookof(const char *term, const char *nocolor) {
+// The looks of this device's terminal: of its type (none, or dumb: no sequences) and its
+// NO_COLOR.
+static looks lookof(device &d, const char *term) {
   bool on = term && *term && std::strcmp(term, "dumb") != 0;
+  const char *nocolor = devnocolor(d);
   looks l = {};
   l.onterm = on;
   l.colour = on && !(nocolor && *nocolor);
   l.shapes = on && std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes;
-  l.lfkeeps = devlfkeeps;
-  l.records = on && devresizes;
+  l.lfkeeps = devlfkeeps(d);
+  l.records = on && devresizes(d);
   l.fgnow = l.bgnow = -1;
   return l;
 }
 
 // A console made on malloc alone, every part of it fresh; the big buffers are left as
 // they come, untouched until used.
-static console *make(writer out, const looks &l) {
+static console *make(device *d, const looks &l) {
   void *at = std::malloc(sizeof(console));
   if (!at) return nullptr;
   auto c = static_cast<console *>(at);
-  c->out.capture = out;
   c->out.npending = c->out.rowat = c->out.nheld = c->out.clearend = c->out.rowlen = 0;
   c->out.holding = l.onterm;
   c->look = l;
@@ -63,15 +64,9 @@ static console *make(writer out, const looks &l) {
   new (&c->trx.held) devfile;
   c->record = {nullptr, 0, 0, 0};
   c->say = {};
-  new (&c->dev) device;
+  c->dev = d;
   sayso(*c);
   return c;
-}
-
-console *conopen(writer out, const char *term, const char *nocolor, bool ownecho) {
-  looks l = lookof(term, nocolor);
-  l.ownecho = l.onterm && ownecho;
-  return make(out, l);
 }
 
 void conclose(console *c) {
@@ -83,22 +78,21 @@ void conclose(console *c) {
 #ifdef PALAVER_LIBEDIT
   libeditclose(*c);
 #endif
+  devfree(c->dev);
   std::free(c);
 }
 
-console *ttyopen() {
-  device probe;
-  const char *term = devterm(probe);
-  console *c = make(nullptr, lookof(term, std::getenv("NO_COLOR")));
+console *conon(device *d) {
+  console *c = d ? make(d, lookof(*d, devterm(*d))) : nullptr;
   if (!c) {
+    devfree(d);
     char line[96];
     int n = std::snprintf(line, sizeof line, "palaver: cannot start: %s\n", std::strerror(ENOMEM));
     deverror(line, n < 0 ? 0 : static_cast<size_t>(n));
     return nullptr;
   }
-  c->dev = probe;
   if (!c->look.onterm) return c;
-  c->look.ownecho = devtake(c->dev, c->say);
+  c->look.ownecho = devtake(*c->dev, c->say);
   if (c->look.ownecho) {
     queue(*c, pasteon, std::strlen(pasteon));  // not for the window's record: asked for once
     c->look.pastes = true;
@@ -106,6 +100,8 @@ console *ttyopen() {
   }
   return c;
 }
+
+console *ttyopen() { return conon(devmake()); }
 
 // Queued, and kept for the window's record.
 static void show(console &c, const char *s, size_t n, bool newrow = false) {
@@ -186,7 +182,7 @@ void ttyclose(console &c) {
   if (c.look.onterm && c.look.lfkeeps) queue(c, "\r", 1);  // the shell's words begin their own line
   flush(c);
   holdwarnings(c, false);
-  if (c.look.onterm) (void)devmode(c.dev, devmodes::found);  // nothing more to be done if it fails
+  if (c.look.onterm) (void)devmode(*c.dev, devmodes::found);  // nothing more to be done if it fails
 }
 
 void showprompt(console &c, const promptpart *prompt, size_t parts) {

@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "shell/talk.h"
 #include "tests/common.h"
-#include "tests/fakes.h"
+#include "tests/device.h"
 
 // Every text the program answers with, written out once, apart from the program.
 static const char known[] = {
@@ -267,17 +267,17 @@ static std::string scratch;
 
 // One conversation on these bytes, on the terminal path or a pipe's, with or without /t.
 static std::string converse(const std::string &typed, bool terminal, bool transcript, size_t start) {
-  installfakes();
   moving clk(start);
   conversation c;
-  if (terminal) onterminal("xterm", nullptr, true);
-  int in = streamof(typed);
+  auto dev = new device;
+  if (terminal) dev->term = "xterm", dev->ownecho = true;
+  dev->script = {::typed(typed)};
+  console *con = conon(dev);
   char name[] = "palaver", t[] = "/t";
   char *argv[] = {name, t, nullptr};
-  talk(transcript ? 2 : 1, argv, in, *con, clk, c);
-  close(in);
-  std::string got = screen;
-  removefakes();
+  talk(transcript ? 2 : 1, argv, 3, *con, clk, c);  // not standard input: no editor, our own echo
+  std::string got = dev->out;
+  conclose(con);
   return got;
 }
 
