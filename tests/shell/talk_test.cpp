@@ -181,10 +181,10 @@ TEST_F(Talk, EachFarewellAtTheIndexItIsDrawnAtAndByeBeforeTheTenthLine) {
     SCOPED_TRACE(testing::Message() << "farewell index " << i);
     anew({secondfor({{10, i}})});
     converse(repeat("hello\n", 9) + "x\n");
-    EXPECT_EQ(screen, banner + repeat(you + hello, 9) + you + ending + texts::farewell[i]);
+    EXPECT_EQ(dev->out, banner + repeat(you + hello, 9) + you + ending + texts::farewell[i]);
     anew({secondfor({{10, i}})});
     converse(repeat("hello\n", 8) + "x\n");
-    EXPECT_EQ(screen, banner + repeat(you + hello, 8) + you + ending + texts::shortbye);
+    EXPECT_EQ(dev->out, banner + repeat(you + hello, 8) + you + ending + texts::shortbye);
   }
 }
 
