@@ -87,7 +87,9 @@ TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
       {"a\033[Db\x7f\x01", "a^[[Db^?^A\r\n"},
       // Characters whose later bytes are in 80 to 9F stay whole; only controls change.
       {"\xe6\x97\xa5\xc3\xa9\xf0\x9f\x98\x80", "\xe6\x97\xa5\xc3\xa9\xf0\x9f\x98\x80\r\n"},
-      {"\xc2\x85|\x9f|\xe6\x97", "\\U+0085|\\U+DC9F|\xe6\\U+DC97\r\n"},
+      // Every byte that begins no character shows by its number, a lead cut short too.
+      {"\xc2\x85|\x9f|\xe6\x97", "\\U+0085|\\U+DC9F|\\U+DCE6\\U+DC97\r\n"},
+      {"\xa0|\xff|\xc3(|\xf0", "\\U+DCA0|\\U+DCFF|\\U+DCC3(|\\U+DCF0\r\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);

@@ -192,8 +192,8 @@ static std::vector<std::string> answered(const inputs &in) {
 }
 
 // A line as our echo shows it: a control byte as ^ and its letter, a C1 control as \U+00
-// and its number, a byte from 80 to 9F that begins no character as \U+DC and its own, and
-// every other character as it is.
+// and its number, a byte that begins no character as \U+DC and its own, and every other
+// character as it is.
 static std::string safely(const std::string &line) {
   static const char hex[] = "0123456789ABCDEF";
   auto number = [&](const char *lead, unsigned char b) { return lead + std::string{hex[b >> 4], hex[b & 15]}; };
@@ -206,7 +206,7 @@ static std::string safely(const std::string &line) {
       shown += std::string{'^', static_cast<char>(u ^ 64)};
     } else if (len == 2 && u == 0xc2 && at[i + 1] < 0xa0) {
       shown += number("\\U+00", at[i + 1]);
-    } else if (len == 0 && u >= 0x80 && u < 0xa0) {
+    } else if (len == 0 && u >= 0x80) {
       shown += number("\\U+DC", u);
     } else {
       shown.append(line, i, len ? len : 1);
