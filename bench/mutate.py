@@ -141,8 +141,16 @@ EDITS = [
     ("gen.seed.allbits", [(GEN, "static_cast<uint32_t>(second) & 0xFFFFu", "static_cast<uint32_t>(second)")]),
     ("gen.increment", [(GEN, "st.gen * 22695477u + 1u", "st.gen * 22695477u + 3u")]),
     # The clock sentences.
-    ("clock.noon", [("replies/timedate.cpp", "local.tm_hour < 12 ?", "local.tm_hour <= 12 ?")]),
-    ("clock.midnight", [("replies/timedate.cpp", "local.tm_hour % 12 == 0 ? 12", "local.tm_hour % 12 == 0 ? 0")]),
+    ("clock.noon", [("replies/timedate.cpp", "hour < 12 ?", "hour <= 12 ?")]),
+    ("clock.midnight", [("replies/timedate.cpp", "hour % 12 == 0 ? 12", "hour % 12 == 0 ? 0")]),
+    # The calendar from 64-bit seconds, and the zone's offset past the platform's calendar.
+    ("calendar.truncated", [("replies/timedate.cpp", "return n / d - (n % d < 0);", "return n / d;")]),
+    ("calendar.centuries", [("replies/timedate.cpp", "(doe - doe / 1460 + doe / 36524 - doe / 146096) / 365",
+                             "(doe - doe / 1460 - doe / 146096) / 365")]),
+    ("calendar.january", [("replies/timedate.cpp", "era * 400 + (c.month <= 2)", "era * 400 + (c.month < 2)")]),
+    ("calendar.nooffset", [("replies/timedate.cpp", "second = t - days * daylong + offset;", "second = t - days * daylong + 0 * offset;")]),
+    ("calendar.daynumber", [("replies/timedate.cpp", "yoe * 365 + yoe / 4 - yoe / 100 + doy", "yoe * 365 + yoe / 4 + doy")]),
+    ("zone.nofold", [("replies/clock.cpp", "if (zoneat(from + into, off)) return off;", "if (into < 0 && zoneat(from + into, off)) return off;")]),
     # The conversation: the farewell's line count, the line as it is normalised, the exit.
     ("farewell.count.down", [(TALK, "longtalk = 10;", "longtalk = 9;")]),
     ("farewell.count.up", [(TALK, "longtalk = 10;", "longtalk = 11;")]),
