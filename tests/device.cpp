@@ -147,7 +147,8 @@ int devcells(char32_t ch) {
 }
 
 #ifdef PALAVER_LIBEDIT
-// A device with no libedit beneath it: our own editor reads the keys.
-bool devlineopen(console &) { return false; }
-piece devline(console &, const promptpart *, size_t) { return {nullptr, 0, true}; }
+// A device with no libedit beside it: our own editor reads the keys.
+bool libeditopen(console &) { return false; }
+piece libeditline(console &, const promptpart *, size_t) { return {nullptr, 0, true}; }
+void libeditclose(console &) {}
 #endif

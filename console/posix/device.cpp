@@ -31,8 +31,11 @@ static struct handlers {
   volatile sig_atomic_t stuck;
 } sig;
 
-// The signals that end us, and those that stop us, while we hold the terminal.
-static const int fatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end us, and those that stop us, while we hold the terminal: every one
+// that another process or a limit can send and whose default is to end the process (a
+// standard error whose reader has gone among them), but SIGXFSZ, which devterm ignores.
+static const int fatal[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT};
 static const int stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
