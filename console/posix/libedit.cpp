@@ -31,15 +31,15 @@ struct calls {
   decltype(&el_winsertstr) insert;
 };
 
-// The console it edits for; the library and the editor; the prompt as it draws it; and the
-// stream its drawing goes through, into our queue. The keys read and not yet made
-// characters are the input's. What the editor is handed next is ours too: the characters
-// of a key it knows, in order (hand), the run of text our own command puts in the line at
-// once (run), and a line break that hands on a full line (full, and handedon once the
-// editor took it). back: how far the line shown stands back in the history. cols and rows:
-// the window libedit knows of, as we last told it or it last read it (cols -1: to be looked
-// up), and winrows the rows it last read itself. Made when a person
-// types at a terminal, and only then; one for each console, freed with it.
+// The console it edits for; the library and the editor; the prompt as it draws it, and its
+// columns; and the stream its drawing goes through, into our queue. The keys read and not
+// yet made characters are the input's. What the editor is handed next is ours too: the
+// characters of a key it knows, in order (hand), the run of text our own command puts in
+// the line at once (run), and a line break that hands on a full line (full, and handedon
+// once the editor took it). back: how far the line shown stands back in the history. cols
+// and rows: the window libedit knows of, as we last told it or it last read it (cols -1:
+// to be looked up), and winrows the rows it last read itself. One for each console whose
+// person types at a terminal, made at its first line and let go of with it.
 struct lineeditor {
   console *c;
   calls call;
