@@ -84,6 +84,7 @@ void resume(device &d) {
 }
 
 long devread(device &d, char *buf, size_t cap, int patience) {
+  d.written.push_back(d.out.size());
   d.patience.push_back(patience);
   while (d.next < d.script.size()) {
     const step &s = d.script[d.next];
