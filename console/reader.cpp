@@ -121,11 +121,14 @@ static void record(console &c, const promptpart *prompt, size_t parts) {
 int getln(console &c, char *buf, const promptpart *prompt, size_t parts) {
   linereader &reader = c.reader;
   record(c, prompt, parts);
-  // What was typed ahead answers this prompt without a read: the turn goes out at once.
+  // What was read ahead answers this prompt without a read. On a terminal the turn goes out
+  // at once, for the person watching; off one it stays queued with the turns after it, and
+  // all of them go out before the next read, the next wait for the clock or the exit: a
+  // caller that waits for each answer before it writes on has it before we wait for more.
   asked a = {c, prompt, parts, reader.inat < reader.inlen || reader.nback > 0 || reader.ended};
   if (a.prompted) {
     showprompt(c, prompt, parts);
-    flush(c);
+    if (c.look.onterm) flush(c);
   }
   int n = 0;
   for (;;) {

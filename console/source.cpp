@@ -6,13 +6,13 @@ void sourceopen(console &c, int fd) {
   c.input.fd = fd;
   c.input.at = c.input.len = 0;
   c.input.keys = {};
-  devinput(c.dev, fd);
+  devinput(*c.dev, fd);
 }
 
 // An editor for a terminal that is standard input: libedit where it can be had, else ours.
 static how editor(console &c) {
 #ifdef PALAVER_LIBEDIT
-  if (devlineopen(c)) return how::libedit;
+  if (libeditopen(c)) return how::libedit;
 #endif
   return keyopen(c) ? how::keys : how::plain;
 }
@@ -24,7 +24,7 @@ static how kind(console &c) {
   in.kind = terminal ? editor(c) : how::plain;
   if (terminal && in.kind == how::plain) {
     // No editor shows the typing: the terminal does, as it edits the line itself.
-    if (devmode(c.dev, devmodes::echo)) c.look.ownecho = false;
+    if (devmode(*c.dev, devmodes::echo)) c.look.ownecho = false;
     pastesoff(c);
   }
   return in.kind;
@@ -33,20 +33,20 @@ static how kind(console &c) {
 // One read, waiting through interruptions and a descriptor that would block; after the
 // terminal was handed back and taken again, the prompt's row is shown anew.
 static piece plainread(console &c) {
-  devhold(c.dev, true);
+  devhold(*c.dev, true);
   long k;
   do {
-    if (devheard(c.dev, devnews::resumed)) reshow(c);
+    if (devheard(*c.dev, devnews::resumed)) reshow(c);
     k = keyread(c, c.input.buf, sizeof c.input.buf);
   } while (k == devwoken);
-  devhold(c.dev, false);
+  devhold(*c.dev, false);
   return {c.input.buf, k, false};
 }
 
 piece nextpiece(console &c, const promptpart *prompt, size_t parts, bool prompted) {
   how k = kind(c);
 #ifdef PALAVER_LIBEDIT
-  if (k == how::libedit && !prompted) return devline(c, prompt, parts);
+  if (k == how::libedit && !prompted) return libeditline(c, prompt, parts);
 #endif
   if (k == how::keys) return keyline(c, prompt, parts, !prompted);
   if (!prompted) showprompt(c, prompt, parts);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -49,9 +50,9 @@ inline void asfromaterminal() {
 using Env = std::vector<std::string>;
 
 // In the child: run the program in dir with TERM set as asked, and the locale unset
-// unless env sets it.
+// unless env sets it; prep, if given, readies the child's streams last.
 [[noreturn]] inline void runprogram(const fs::path &dir, const char *term, std::vector<const char *> args,
-                                    const Env &env = {}) {
+                                    const Env &env = {}, void (*prep)() = nullptr) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   std::signal(SIGPIPE, SIG_DFL);  // ours is ignored, and an ignored signal stays so across exec
   sigset_t none;
@@ -72,6 +73,7 @@ using Env = std::vector<std::string>;
   if (!leading.empty()) args.insert(args.begin(), leading.c_str());
   args.insert(args.begin(), program.c_str());
   args.push_back(nullptr);
+  if (prep) prep();
   execv(program.c_str(), const_cast<char *const *>(args.data()));
   _exit(127);
 }
@@ -205,6 +207,32 @@ inline std::vector<std::string> typed(const std::string &trans) {
   return got;
 }
 
+// What palaver writes after the last prompt as it parts, before its farewell.
+inline const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
+
+// What the two flags show, in place of a conversation.
+inline const struct {
+  const char *flag, *shows;
+} helpandversion[] = {
+    {"--help", "Usage: palaver [/t]\n"},
+    {"-h", "Usage: palaver [/t]\n"},
+    {"--version", "palaver 1.0.0\n"},
+    {"-V", "palaver 1.0.0\n"},
+};
+
+// The end-to-end cases' main: the program under test first, then GoogleTest's flags.
+inline int runcases(int argc, char **argv, const char *name) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 2 && !GTEST_FLAG_GET(list_tests)) {  // the cases are listed without a program
+    std::fprintf(stderr, "usage: %s PATH-TO-PALAVER\n", name);
+    return 2;
+  }
+  if (argc >= 2) program = fs::absolute(argv[1]).string();
+  asfromaterminal();
+  std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
+  return RUN_ALL_TESTS();
+}
+
 #ifdef HAVE_VTERM
 
 // A person at a terminal: the program on a pseudo-terminal, its output fed to libvterm.
@@ -212,9 +240,10 @@ class Terminal {
  public:
   static const int rows = 24, cols = 80;
 
-  // plant, if given, readies the program's directory before it starts.
+  // plant, if given, readies the program's directory before it starts, and prep its
+  // streams.
   explicit Terminal(std::vector<const char *> args = {}, const char *term = "xterm-256color", const Env &env = {},
-                    void (*plant)(const fs::path &) = nullptr) {
+                    void (*plant)(const fs::path &) = nullptr, void (*prep)() = nullptr) {
     if (plant) plant(dir.path);
     vt = vterm_new(rows, cols);
     vterm_set_utf8(vt, 1);
@@ -235,7 +264,7 @@ class Terminal {
     shell = forkpty(&master, nullptr, &fresh, &size);
     if (shell == 0) {
       close(stops[0]);
-      jobcontrol(job[1], stops[1], dir.path, term, args, env);
+      jobcontrol(job[1], stops[1], dir.path, term, args, env, prep);
     }
     close(job[1]);
     close(stops[1]);
@@ -476,7 +505,7 @@ class Terminal {
   // so that a stop really stops it; each stop is told on stopfd, and this process then ends
   // as the program did.
   [[noreturn]] static void jobcontrol(int tell, int stopfd, const fs::path &dir, const char *term,
-                                      std::vector<const char *> args, const Env &env) {
+                                      std::vector<const char *> args, const Env &env, void (*prep)()) {
     std::signal(SIGTTOU, SIG_IGN);
     pid_t job = fork();
     if (job == 0) {
@@ -484,7 +513,7 @@ class Terminal {
       setpgid(0, 0);
       tcsetpgrp(0, getpid());
       std::signal(SIGTTOU, SIG_DFL);
-      runprogram(dir, term, args, env);
+      runprogram(dir, term, args, env, prep);
     }
     setpgid(job, job);
     thejob = job;
@@ -522,5 +551,17 @@ class Terminal {
 // The palette index of a cell's colour, as the terminal holds it.
 inline int fg(const VTermScreenCell &c) { return VTERM_COLOR_IS_INDEXED(&c.fg) ? c.fg.indexed.idx : -1; }
 inline int bg(const VTermScreenCell &c) { return VTERM_COLOR_IS_INDEXED(&c.bg) ? c.bg.indexed.idx : -1; }
+
+// The terminal's own numbering of the colours we use.
+enum { black = 0, green = 10, yellow = 11, white = 15 };
+
+// Two general prompts in one second: the second waits for the next second, its lead-in
+// already shown. Answers whether the program got that far.
+inline bool intowait(Terminal &t) {
+  t.type("so what\r");
+  if (!t.prompt()) return false;
+  t.type("so what\r");
+  return t.waitfor("COMPUTER:  ");
+}
 
 #endif  // HAVE_VTERM

@@ -9,12 +9,13 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <new>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/device.h"
+#include "console/posix/device.h"
 
 // What the signal handlers read and write, and nothing else is program-wide: what the
 // console has them send; the person's modes as we found them (written before the handlers
@@ -30,8 +31,11 @@ static struct handlers {
   volatile sig_atomic_t stuck;
 } sig;
 
-// The signals that end us, and those that stop us, while we hold the terminal.
-static const int fatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end us, and those that stop us, while we hold the terminal: every one
+// that another process or a limit can send and whose default is to end the process (a
+// standard error whose reader has gone among them), but SIGXFSZ, which devterm ignores.
+static const int fatal[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT};
 static const int stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
@@ -298,6 +302,19 @@ static void holdfds() {
     }
   }
 }
+
+device *devmake() {
+  void *at = std::malloc(sizeof(device));
+  return at ? new (at) device : nullptr;
+}
+
+void devfree(device *d) { std::free(d); }
+
+const char *devnocolor(device &) { return std::getenv("NO_COLOR"); }
+
+// A terminal turns a bare LF into CR LF; and its window can be resized under us.
+bool devlfkeeps(device &) { return false; }
+bool devresizes(device &) { return true; }
 
 const char *devterm(device &) {
   holdfds();

@@ -35,34 +35,35 @@ struct ground {
   std::string target;  // the outside file's whole name, for a symbolic link to it
 };
 
-// One round of the racer, each call a step that may fail as the folder changes under it.
+// One round of the racer, each call a step that may fail as the folder changes under it: no
+// result is looked at, as a step that failed leaves the next to meet the folder as it is.
 using round = void (*)(const ground &g);
 
 static void hardlink(const ground &g) {
-  linkat(g.out, "words", g.in, "trans.txt", 0);
+  (void)!linkat(g.out, "words", g.in, "trans.txt", 0);
   unlinkat(g.in, "trans.txt", 0);
 }
 
 static void hardlinkrenamed(const ground &g) {
-  linkat(g.out, "words", g.in, "bait", 0);
+  (void)!linkat(g.out, "words", g.in, "bait", 0);
   renameat(g.in, "bait", g.in, "trans.txt");
   unlinkat(g.in, "trans.txt", 0);
 }
 
 static void oursaside(const ground &g) {
   renameat(g.in, "trans.txt", g.in, "aside");
-  linkat(g.out, "words", g.in, "trans.txt", 0);
+  (void)!linkat(g.out, "words", g.in, "trans.txt", 0);
   unlinkat(g.in, "trans.txt", 0);
   renameat(g.in, "aside", g.in, "trans.txt");
 }
 
 static void symlinked(const ground &g) {
-  symlinkat(g.target.c_str(), g.in, "trans.txt");
+  (void)!symlinkat(g.target.c_str(), g.in, "trans.txt");
   unlinkat(g.in, "trans.txt", 0);
 }
 
 static void symlinkrenamed(const ground &g) {
-  symlinkat(g.target.c_str(), g.in, "bait");
+  (void)!symlinkat(g.target.c_str(), g.in, "bait");
   renameat(g.in, "bait", g.in, "trans.txt");
   unlinkat(g.in, "trans.txt", 0);
 }

@@ -7,8 +7,10 @@
 // conversation whole after the parting; then talking again, from the keyboard alone. Then
 // the page at a desktop's and a phone's window: the terminal fills it and nothing scrolls,
 // the focus goes only to what is shown, the keys' list opens from the keyboard, and
-// axe-core finds nothing to fault. With a fifth argument, the pictures of the page at both
-// windows are saved there (PICTURE, and PICTURE with -phone before its extension).
+// axe-core finds nothing to fault. Then the clock past 2038 in the page: the seconds of
+// clocks.mjs, each in a conversation of its own, in the browser's zone set to each of their
+// zones. With a fifth argument, the pictures of the page at both windows are saved there
+// (PICTURE, and PICTURE with -phone before its extension).
 //
 // node page.mjs SITE-DIR SCREENS PALAVER FROZEN-CLOCK [PICTURE]
 import assert from 'node:assert/strict';
@@ -17,6 +19,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import {clocks, sentences, zones} from './clocks.mjs';
 import {serve} from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -83,6 +86,40 @@ function linux() {
 // A trans.txt or a saved conversation as lines to compare: no CR, no blanks at a line's
 // end, and no empty lines (the saved text keeps the rows a person saw, trans.txt the texts).
 const plain = (t) => t.replace(/\r/g, '').split('\n').map((l) => l.trimEnd()).filter((l) => l);
+
+// The page at each second of clocks.mjs, in each of its zones as the browser's zone: the
+// clock stands at the second the address's fragment names. Answers what went wrong.
+async function pastclocks(browser, origin) {
+  const wrong = [];
+  for (const [z, timezoneId] of zones.entries()) {
+    const context = await browser.newContext({viewport: {width: 1000, height: 700}, timezoneId});
+    await context.addInitScript('Date.now = () => Number(location.hash.slice(1)) * 1000;');
+    const page = await context.newPage();
+    for (const c of clocks) {
+      await page.goto(`${origin}/#${c.at}`);
+      await page.waitForFunction(() => window.page.conversation?.page.idle(), null, {timeout: 30000});
+      await page.keyboard.type('What time is it?');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('What is the date?');
+      await page.keyboard.press('Enter');
+      const rows = () => {
+        const b = window.page.term.buffer.active, all = [];
+        for (let y = 0; y < b.length; ++y) all.push(b.getLine(y).translateToString(true).trimEnd());
+        return all;
+      };
+      const shown = await page.waitForFunction((f) => {
+        const all = eval(f)();
+        return all.some((r) => r.startsWith('COMPUTER:  Today is')) && all;
+      }, `(${rows})`, {timeout: 30000}).then((h) => h.jsonValue(), () => page.evaluate(`(${rows})()`));
+      for (const sentence of sentences(c.want[z])) {
+        const row = sentence.replace(/\r\n/g, '');
+        if (!shown.includes(row)) wrong.push(`at ${c.name} in ${timezoneId} the page does not say ${JSON.stringify(row)}:\n${shown.join('\n')}`);
+      }
+    }
+    await context.close();
+  }
+  return wrong;
+}
 
 const {origin, asked, close} = await serve(site);
 const browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox']});
@@ -454,6 +491,7 @@ try {
   for (const one of [conversation, desktop, phone]) {
     await one().catch((e) => failures.push(`${one.name}: ${e.stack}`));
   }
+  failures.push(...await pastclocks(browser, origin));
   if (asked.some((u) => u.includes('favicon'))) failures.push('the page asks for a favicon');
   if (elsewhere.length) failures.push('the page asks another host for ' + elsewhere.join(', '));
   // The folder holds the page and what it loads, nothing else.
@@ -468,4 +506,5 @@ if (failures.length) {
   console.error(failures.join('\n\n'));
   process.exit(1);
 }
-console.log(`the page in chromium showed the Linux build's ${steps.filter((s) => s.look).length + 1} screens, saved trans.txt and the conversation, talked again, and fitted a desktop's and a phone's window`);
+console.log(`the page in chromium showed the Linux build's ${steps.filter((s) => s.look).length + 1} screens, saved trans.txt and the conversation, talked again, and fitted a desktop's and a phone's window;` +
+  ` it told the time and the date at ${clocks.length} seconds past 2038 in ${zones.length} zones`);

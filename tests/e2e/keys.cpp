@@ -1,23 +1,14 @@
-// The real program on a pseudo-terminal, read back through a terminal emulator, and
-// through plain pipes: what a person and a script each see.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
+// The real program on a pseudo-terminal, typed at: the keys of both line editors, what they
+// show and what reaches the line, pastes, the history, and the line redrawn as the window
+// changes.
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,413 +18,9 @@
 #include "tests/common.h"
 #include "tests/run.h"
 
-static const char ending[] = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
-static const char *const farewells[] = {
-    "It was nice speaking with you.", "Let's talk again soon.", "Take care.", "Good-bye for now.",
-    "Keep in touch.", "See you soon.", "I really enjoyed our conversation.", "So long.", "Bye.",
-    "Don't be a stranger.",
-};
-
-static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
-                       const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm",
-                       int readdelayms = 0) {
-  Running run(args, dir, {}, prep, term);
-  if (delayms) usleep(static_cast<useconds_t>(delayms) * 1000);
-  run.type(input);
-  if (readdelayms) usleep(static_cast<useconds_t>(readdelayms) * 1000);  // the reader comes late
-  return run.finish();
-}
-
-// Runs the program in dir on pipes with this input; answers what it wrote and its wait status.
-static std::pair<std::string, int> piped(const std::string &input, const char *term = "xterm",
-                                         std::vector<const char *> args = {}, const Scratch &dir = Scratch()) {
-  Outcome r = hostile(input, [] {}, args, dir, 0, term);
-  return {r.out, r.status};
-}
-
-TEST(Pipes, NoControlSequenceReachesAPipe) {
-  auto [out, status] = piped("hello\nx\n");
-  EXPECT_EQ(out, std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n");
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(Pipes, EveryLineIsAnsweredAndTheEndOfInputParts) {
-  // Clock-seeded answers: only their shape is fixed.
-  auto [out, status] = piped("so what\nIs it raining?\nStop it!\ni am here\nhello");
-  EXPECT_EQ(out.find('\033'), std::string::npos);
-  EXPECT_EQ(answers(out), 5u);
-  EXPECT_TRUE(out.ends_with(std::string("\nCOMPUTER:  Hello.\r\n\r\nYOU:  ") + ending + "Bye.\n\n")) << out;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-TEST(Pipes, ADumbTerminalGetsPlainText) {
-  for (const char *term : {"dumb", "", static_cast<const char *>(nullptr)}) {
-    SCOPED_TRACE(term ? term : "unset");
-    auto [out, status] = piped("x\n", term);
-    EXPECT_EQ(out, std::string(banner) + "YOU:  " + ending + "Bye.\n\n");
-  }
-}
-
-TEST(Pipes, TheTranscriptOfAShortConversation) {
-  Scratch dir;
-  std::ofstream(dir.path / "trans.txt") << "yesterday's words\n";
-  piped("hello\nx\n", "xterm", {"/t"}, dir);
-  EXPECT_EQ(dir.read("trans.txt"),
-            std::string("\n") + banner + "YOU: " + " " + "hello" + "\n" + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU: " +
-                " " + ending);
-}
-
-TEST(Pipes, OutputThatCannotBeWrittenIsAFailure) {
-  const struct {
-    const char *name;
-    void (*prep)();
-    const char *why;
-  } cases[] = {
-      {"standard output full", [] { dup2(open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
-      {"standard output closed", [] { close(1); }, "Bad file descriptor"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    // The input never ends: only the failed write can end the program.
-    std::string endless(1 << 16, '\n');
-    for (size_t i = 0; i < endless.size(); i += 6) endless.replace(i, 6, "hello\n");
-    Outcome r = hostile(endless, c.prep);
-    ASSERT_TRUE(WIFEXITED(r.status));
-    EXPECT_EQ(WEXITSTATUS(r.status), 1);
-    EXPECT_EQ(r.err, std::string("palaver: cannot write to standard output: ") + c.why + "\n");
-  }
-}
-
-TEST(Pipes, InputThatCannotBeReadIsAFailureNotAnEnd) {
-  const struct {
-    const char *name;
-    void (*prep)();
-    const char *why;
-  } cases[] = {
-      {"a directory", [] { dup2(open("/", O_RDONLY | O_DIRECTORY), 0); }, "Is a directory"},
-      {"closed", [] { close(0); }, "Bad file descriptor"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    Outcome r = hostile("", c.prep);
-    ASSERT_TRUE(WIFEXITED(r.status));
-    EXPECT_EQ(WEXITSTATUS(r.status), 1);
-    EXPECT_EQ(r.err, std::string("palaver: cannot read standard input: ") + c.why + "\n");
-    EXPECT_EQ(r.out, std::string(banner) + "YOU:  " + ending + "Bye.\n\n") << "it parts as at the end of input";
-  }
-}
-
-TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
-  // The lines arrive after the program has first found nothing there.
-  Outcome r = hostile("hello\nx\n", [] { fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK); }, {}, Scratch(), 200);
-  EXPECT_EQ(r.out, std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-}
-
-TEST(Pipes, AClockThatStandsStillStillGetsEveryAnswer) {
-  // libfaketime stops the wall clock and the steady one alike: two general prompts in a row
-  // must not wait for a second that never comes (were it endless, the run would time out).
-  static const char lib[] = PALAVER_FAKETIME;  // the build will not configure without it
-  Outcome r = hostile("so what\nso what\nx\n", [] {
-    setenv("LD_PRELOAD", lib, 1);
-    setenv("FAKETIME", "2020-01-01 00:00:00", 1);
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // a sanitized build takes the preload too
-  });
-  ASSERT_TRUE(WIFEXITED(r.status)) << r.err;
-  EXPECT_EQ(answers(r.out), 2u);
-  EXPECT_TRUE(r.out.ends_with(std::string("YOU:  ") + ending + "Bye.\n\n")) << r.out;
-}
-
-TEST(Pipes, OutputThatWouldBlockIsWaitedFor) {
-  // Far more than a pipe holds, so that the writes meet a full pipe.
-  std::string lines;
-  for (int i = 0; i < 6000; ++i) lines += "hello\n";
-  // The reader comes late: by then the program has met a full pipe.
-  Outcome r = hostile(lines + "x\n", [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); }, {}, Scratch(), 0,
-                      "xterm", 300);
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-  EXPECT_EQ(count(r.out, "YOU:  \nCOMPUTER:  Hello.\r\n\r\n"), 6000u);
-  EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "the conversation reached its end";
-}
-
-TEST(Pipes, AFileSizeLimitLosesTheTranscriptNotTheConversation) {
-  Scratch dir;
-  std::string lines;
-  for (int i = 0; i < 200; ++i) lines += "hello\n";
-  Outcome r = hostile(lines + "x\n", [] {
-    rlimit small = {1024, 1024};
-    setrlimit(RLIMIT_FSIZE, &small);
-  }, {"/t"}, dir);
-  ASSERT_TRUE(WIFEXITED(r.status)) << "killed by signal " << WTERMSIG(r.status);
-  EXPECT_EQ(WEXITSTATUS(r.status), 0);
-  EXPECT_EQ(r.err, "palaver: cannot write trans.txt: File too large; the conversation goes on without it\n");
-  EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "the conversation reached its end";
-  EXPECT_EQ(fs::file_size(dir.path / "trans.txt"), 1024u);
-}
-
-TEST(Pipes, ATranscriptLostToAFullDiskStaysLostWhenSpaceReturns) {
-  Scratch dir;
-  Running run({"/t"}, dir, {}, [] {
-    rlimit small = {1024, RLIM_INFINITY};
-    setrlimit(RLIMIT_FSIZE, &small);
-  });
-  for (int i = 0; i < 40; ++i) run.type("hello\n");
-  ASSERT_TRUE(run.waitfor(1, "goes on without it\n"));
-  rlimit large = {RLIM_INFINITY, RLIM_INFINITY};
-  ASSERT_EQ(prlimit(run.pid, RLIMIT_FSIZE, &large, nullptr), 0);  // the space is back
-  for (int i = 0; i < 40; ++i) run.type("hello\n");
-  run.type("x\n");
-  Outcome r = run.finish();
-  EXPECT_EQ(r.err, "palaver: cannot write trans.txt: File too large; the conversation goes on without it\n");
-  EXPECT_NE(r.out.find(std::string("YOU:  ") + ending + "\r\n\r\n"), std::string::npos) << "it went on to its farewell";
-  EXPECT_EQ(fs::file_size(dir.path / "trans.txt"), 1024u) << "nothing more was written once it was lost";
-}
-
-TEST(Pipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {
-  Scratch dir;
-  Running first({"/t"}, dir);
-  first.type("hello\n");
-  ASSERT_TRUE(first.waitfor(0, "Hello.\r\n\r\nYOU:  "));
-  Outcome second = hostile("hello\ni am B\nx\n", [] {}, {"/t"}, dir);
-  EXPECT_EQ(second.err,
-            "palaver: cannot write trans.txt: in use by another palaver; the conversation goes on without it\n");
-  EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0);
-  EXPECT_TRUE(second.out.ends_with(std::string("YOU:  ") + ending + "Bye.\n\n")) << second.out;
-  first.type("hello\nx\n");
-  Outcome r = first.finish();
-  EXPECT_EQ(r.err, "");
-  const std::string turn = std::string("YOU:  hello\n") + "\nCOMPUTER:  Hello.\r\n\r\n";
-  EXPECT_EQ(dir.read("trans.txt"), std::string("\n") + banner + turn + turn + "YOU:  " + ending);
-}
-
-// What the two flags show, in place of a conversation.
-static const struct {
-  const char *flag, *shows;
-} flags[] = {
-    {"--help", "Usage: palaver [/t]\n"},
-    {"-h", "Usage: palaver [/t]\n"},
-    {"--version", "palaver 1.0.0\n"},
-    {"-V", "palaver 1.0.0\n"},
-};
-
-static int stdinfile = -1;  // the child's standard input: a file, whose offset shows what was read
-
-TEST(Pipes, HelpAndVersionAnswerAndEnd) {
-  for (const auto &f : flags) {
-    SCOPED_TRACE(f.flag);
-    Scratch dir;
-    stdinfile = open(dir.path.c_str(), O_RDWR | O_TMPFILE, 0600);
-    ASSERT_GE(stdinfile, 0);
-    ASSERT_EQ(write(stdinfile, "hello\nx\n", 8), 8);
-    lseek(stdinfile, 0, SEEK_SET);
-    Outcome r = hostile("", [] { dup2(stdinfile, 0); }, {f.flag, "/t"}, dir);
-    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-    EXPECT_TRUE(r.out.starts_with(f.shows)) << r.out;
-    EXPECT_EQ(r.out.find("COMPUTER:"), std::string::npos) << "no conversation";
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(lseek(stdinfile, 0, SEEK_CUR), 0) << "standard input is not read";
-    EXPECT_FALSE(fs::exists(dir.path / "trans.txt"));
-    close(stdinfile);
-  }
-  Outcome full = hostile("", [] { dup2(open("/dev/full", O_WRONLY), 1); }, {"--version"});
-  EXPECT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 1);
-  EXPECT_EQ(full.err, "palaver: cannot write to standard output: No space left on device\n");
-}
-
-TEST(Pipes, IgnoredArgumentsAreToldInOneLine) {
-  const std::string spoken = std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n";
-  const std::string longone(60, 'a');
-  const struct {
-    std::vector<const char *> args;
-    const char *told;  // on standard error, the whole of it
-    bool transcript;
-  } cases[] = {
-      {{}, "", false},
-      {{"/t"}, "", true},
-      {{"-t"}, "palaver: ignoring '-t': the transcript switch is /t\n", false},
-      {{"/T"}, "palaver: ignoring '/T': the transcript switch is /t\n", false},
-      {{"t"}, "palaver: ignoring 't': the transcript switch is /t\n", false},
-      {{"--transcript"}, "palaver: ignoring '--transcript': the transcript switch is /t\n", false},
-      {{"foo"}, "palaver: ignoring 'foo': palaver takes only /t\n", false},
-      {{"/t "}, "palaver: ignoring '/t ': palaver takes only /t\n", false},
-      {{""}, "palaver: ignoring '': palaver takes only /t\n", false},
-      {{"/t", "foo"}, "palaver: ignoring 'foo': palaver takes only /t\n", true},
-      {{"/t", "/t"}, "palaver: ignoring '/t': /t must come first\n", true},
-      {{"foo", "/t"}, "palaver: ignoring 'foo', '/t': /t must come first\n", false},
-      {{"foo", "-t"}, "palaver: ignoring 'foo', '-t': the transcript switch is /t\n", false},
-      {{"a", "b", "c", "d", "e", "f"}, "palaver: ignoring 'a', 'b', 'c', 'd' and 2 more: palaver takes only /t\n", false},
-      {{"x\033[2Jy\n\x7f"}, "palaver: ignoring 'x?[2Jy?" "?': palaver takes only /t\n", false},
-      {{longone.c_str()}, "palaver: ignoring 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...': palaver takes only /t\n", false},
-      {{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
-        "\xc3\xa9"},
-       "palaver: ignoring '\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9...': "
-       "palaver takes only /t\n",
-       false},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    Scratch dir;
-    Outcome r = hostile("hello\nx\n", [] {}, c.args, dir);
-    EXPECT_EQ(r.err, c.told);
-    EXPECT_EQ(r.out, spoken) << "the conversation is as without them";
-    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-    EXPECT_EQ(fs::exists(dir.path / "trans.txt"), c.transcript);
-  }
-}
-
 #ifdef HAVE_VTERM
 
-// The terminal's own numbering of the colours we use.
-enum { black = 0, green = 10, yellow = 11, white = 15 };
-
-TEST(Screen, TheBannerAndPromptInTheirColours) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  EXPECT_EQ(t.row(0), "");
-  EXPECT_EQ(t.row(1), "PALAVER");
-  EXPECT_EQ(t.row(4), "Enter 'x' to exit.");
-  EXPECT_EQ(t.row(9), "COMPUTER:  Talk to me.");
-  EXPECT_EQ(t.row(11), "YOU:");
-  EXPECT_EQ(fg(t.cell(1, 0)), white);
-  EXPECT_EQ(bg(t.cell(1, 0)), black);
-  EXPECT_EQ(bg(t.cell(23, 79)), black) << "the clear paints the whole screen black";
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(fg(t.cell(11, c)), yellow) << c;
-  EXPECT_EQ(fg(t.cell(11, 5)), green);
-  EXPECT_EQ(t.cursor().row, 11);
-  EXPECT_EQ(t.cursor().col, 6);
-  EXPECT_EQ(t.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_FALSE(t.blink);
-}
-
-TEST(Screen, AnAnswerLeavesABlankRowAndComesInGreen) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  t.type("hello\r");
-  ASSERT_TRUE(t.prompt());
-  EXPECT_EQ(t.row(11), "YOU:  hello");
-  EXPECT_EQ(fg(t.cell(11, 6)), green) << "the echo of the typing is green";
-  EXPECT_EQ(t.row(12), "");
-  EXPECT_EQ(t.row(13), "COMPUTER:  Hello.");
-  EXPECT_EQ(fg(t.cell(13, 0)), green);
-  EXPECT_EQ(t.row(15), "YOU:");
-  EXPECT_EQ(t.cursor().row, 15);
-  EXPECT_EQ(t.cursor().col, 6);
-}
-
-TEST(Screen, LongConversationsScrollAndKeepTheirColumns) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  for (int i = 0; i < 12; ++i) {
-    t.type("hello\r");
-    ASSERT_TRUE(t.prompt());
-  }
-  EXPECT_EQ(t.row(23), "YOU:");
-  EXPECT_EQ(t.row(21), "COMPUTER:  Hello.");
-  EXPECT_EQ(t.row(19), "YOU:  hello");
-  EXPECT_EQ(t.cursor().row, 23);
-}
-
-TEST(Screen, TheExitLineClearsAndGivesTheTerminalBack) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  t.type("x\r");
-  int status = t.finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(t.row(0), "Bye.");
-  for (int r = 1; r < Terminal::rows; ++r) EXPECT_EQ(t.row(r), "") << r;
-  for (int r : {0, 10, Terminal::rows - 1}) {
-    VTermScreenCell after = t.cell(r, 40);
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg)) << "cleared on the terminal's own background, row " << r;
-  }
-  VTermScreenCell bye = t.cell(0, 0);
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&bye.fg)) << "\"Bye.\" in the terminal's own colours";
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&bye.bg));
-  EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[?2004l\033[0m"));
-  EXPECT_TRUE(t.blink) << "the terminal's own cursor is back";
-  VTermScreenCell pen = t.leftpen();
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
-}
-
-TEST(Screen, TenLinesEarnAFarewellInTheTerminalsOwnColours) {
-  Terminal t({"/t"});
-  ASSERT_TRUE(t.prompt());
-  for (int i = 0; i < 9; ++i) {
-    t.type("hello\r");
-    ASSERT_TRUE(t.prompt());
-  }
-  t.type("x\r");
-  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
-  EXPECT_EQ(t.row(0), "");
-  EXPECT_EQ(t.row(1), "");
-  std::string said = t.row(2);
-  EXPECT_NE(std::find(std::begin(farewells), std::end(farewells), said), std::end(farewells)) << said;
-  VTermScreenCell first = t.cell(2, 0);
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&first.fg));
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&first.bg));
-  std::string trans = t.dir.read("trans.txt");
-  EXPECT_TRUE(trans.ends_with(std::string(ending) + "\r\n\r\n" + said + "\r\n\r\n")) << trans;
-}
-
-TEST(Screen, TheEndOfInputPartsLikeTheExitLine) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  t.type("hello\r");
-  ASSERT_TRUE(t.prompt());
-  t.type("\x04");  // the terminal's end of file
-  int status = t.finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(t.row(0), "Bye.");
-  EXPECT_TRUE(t.blink);
-  VTermScreenCell pen = t.leftpen();
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
-}
-
-TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(strsignal(sig));
-    Terminal t;
-    ASSERT_TRUE(t.prompt());
-    if (sig == SIGINT)
-      t.type("\x03");  // as the person presses it
-    else
-      t.signal(sig);
-    int status = t.finish();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m\033[2J\033[H")) << testing::PrintToString(t.raw.substr(t.raw.size() - 20));
-    int painted = 0;
-    for (int r = 0; r < Terminal::rows; ++r) {
-      for (int c = 0; c < Terminal::cols; ++c) {
-        VTermScreenCell cell = t.cell(r, c);
-        painted += !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || cell.chars[0];
-      }
-    }
-    EXPECT_EQ(painted, 0) << "the window is cleared on the terminal's own background";
-    EXPECT_EQ(t.cursor().col, 0) << "the shell's words start a line of their own";
-    EXPECT_TRUE(t.blink);
-    VTermScreenCell pen = t.leftpen();
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
-    EXPECT_TRUE(t.asfound()) << "the terminal's modes are given back whole";
-  }
-}
-
-// Two general prompts in one second: the second waits for the next second, its lead-in
-// already shown. Answers whether the program got that far.
-static bool intowait(Terminal &t) {
-  t.type("so what\r");
-  if (!t.prompt()) return false;
-  t.type("so what\r");
-  return t.waitfor("COMPUTER:  ");
-}
-
-TEST(Screen, KeysTypedDuringAnAnswerWaitForThePrompt) {
+TEST(Keys, KeysTypedDuringAnAnswerWaitForThePrompt) {
   const struct {
     const char *name, *ahead;
     bool ends;
@@ -461,19 +48,7 @@ TEST(Screen, KeysTypedDuringAnAnswerWaitForThePrompt) {
   }
 }
 
-TEST(Screen, EveryWayOutLeavesTheModesAsFound) {
-  for (const char *keys : {"x\r", "hello\r\x04"}) {
-    SCOPED_TRACE(testing::PrintToString(keys));
-    Terminal t;
-    ASSERT_TRUE(t.prompt());
-    EXPECT_FALSE(t.modes().c_lflag & ECHO) << "the typing is ours to show";
-    t.type(keys);
-    ASSERT_TRUE(WIFEXITED(t.finish()));
-    EXPECT_TRUE(t.asfound());
-  }
-}
-
-TEST(Screen, ALineCanBeEditedAndRecalled) {
+TEST(Keys, ALineCanBeEditedAndRecalled) {
   Terminal t({"/t"});
   ASSERT_TRUE(t.prompt());
   t.type("helo\004\033[Dl\r");  // Ctrl-D, which in a line that is not empty ends nothing; Left, the missing letter
@@ -502,7 +77,7 @@ TEST(Screen, ALineCanBeEditedAndRecalled) {
   EXPECT_NE(trans.find("YOU:  help\n"), std::string::npos) << trans;
 }
 
-TEST(Screen, PastedLinesEachGetTheirPromptAndAnswer) {
+TEST(Keys, PastedLinesEachGetTheirPromptAndAnswer) {
   Terminal t;
   ASSERT_TRUE(t.prompt());
   t.type("hello\rhelp\rhi\r");
@@ -513,7 +88,7 @@ TEST(Screen, PastedLinesEachGetTheirPromptAndAnswer) {
   for (int r = 0; r < 13; ++r) EXPECT_EQ(t.row(11 + r), want[r]) << 11 + r;
 }
 
-TEST(Screen, ALineTypedDuringAWaitShowsAfterTheNextPrompt) {
+TEST(Keys, ALineTypedDuringAWaitShowsAfterTheNextPrompt) {
   Terminal t;
   ASSERT_TRUE(t.prompt());
   ASSERT_TRUE(intowait(t));
@@ -527,130 +102,7 @@ TEST(Screen, ALineTypedDuringAWaitShowsAfterTheNextPrompt) {
   EXPECT_EQ(t.row(21), "COMPUTER:  Hello.");
 }
 
-TEST(Screen, ASuspensionGivesTheTerminalBackAndTheResumptionTakesItAgain) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  t.type("hel");
-  ASSERT_TRUE(t.waitfor("hel"));
-  t.type("\032");  // Ctrl-Z
-  ASSERT_TRUE(t.waitfor("\033[0m"));
-  EXPECT_TRUE(t.blink) << "the terminal's own cursor while we are stopped";
-  VTermScreenCell pen = t.leftpen();
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
-  // The modes come back as found; give the stop a moment to land before looking.
-  for (int i = 0; i < 100 && !t.asfound(); ++i) usleep(10000);
-  EXPECT_TRUE(t.asfound());
-  t.signal(SIGCONT);
-  ASSERT_TRUE(t.waitfor("hel"));
-  EXPECT_FALSE(t.blink) << "the block cursor is back";
-  EXPECT_EQ(t.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_FALSE(t.modes().c_lflag & ECHO);
-  t.type("lo\r");
-  ASSERT_TRUE(t.prompt());
-  EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
-  // Our colours are taken again with the terminal: what is typed after the stop, and the
-  // answer to it, are green on black as before.
-  for (int c : {9, 10}) {
-    SCOPED_TRACE(c);
-    EXPECT_EQ(fg(t.cell(11, c)), green);
-    EXPECT_EQ(bg(t.cell(11, c)), black);
-  }
-  EXPECT_EQ(fg(t.cell(13, 0)), green);
-  EXPECT_EQ(bg(t.cell(13, 0)), black);
-  t.type("x\r");
-  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
-  EXPECT_TRUE(t.asfound());
-}
-
-TEST(Screen, AFatalSignalEndsUsWhileOutputIsPaused) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  t.type("\023");  // Ctrl-S: the terminal holds our output
-  usleep(100000);
-  t.signal(SIGTERM);
-  int status = t.finish(1);
-  ASSERT_NE(status, -1) << "still there a second after SIGTERM";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-}
-
-TEST(Screen, AnIgnoredSignalStaysIgnored) {
-  // As nohup leaves it: the hang-up must not end the conversation.
-  std::signal(SIGHUP, SIG_IGN);
-  Terminal t;
-  std::signal(SIGHUP, SIG_DFL);
-  ASSERT_TRUE(t.prompt());
-  t.signal(SIGHUP);
-  t.type("hello\r");
-  ASSERT_TRUE(t.prompt());
-  EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
-}
-
-// The whole screen as one text, so that a line wrapped over two rows reads as one.
-static std::string everything(const Terminal &t) {
-  std::string s;
-  for (int r = 0; r < Terminal::rows; ++r) {
-    for (int c = 0; c < Terminal::cols; ++c) {
-      VTermScreenCell cell = t.cell(r, c);
-      s += cell.chars[0] ? static_cast<char>(cell.chars[0]) : ' ';
-    }
-  }
-  return s;
-}
-
-TEST(Screen, AStartUpWarningIsOnTheScreenWhenTheConversationBegins) {
-  const struct {
-    const char *name, *term;
-    std::vector<const char *> args;
-    void (*plant)(const fs::path &);
-    const char *told;
-  } cases[] = {
-      {"trans.txt a link", "xterm-256color", {"/t"},
-       [](const fs::path &d) { fs::create_symlink("elsewhere", d / "trans.txt"); },
-       "palaver: cannot write trans.txt: a symbolic link; the conversation goes on without it"},
-      {"an unknown terminal type", "palaver-unknown", {"/t"}, nullptr,
-       "palaver: cannot look up terminal type palaver-unknown: not in the terminal database; lines are edited as on a "
-       "dumb terminal"},
-      {"an ignored argument", "xterm-256color", {"-t"}, nullptr, "palaver: ignoring '-t': the transcript switch is /t"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    Terminal t(c.args, c.term, {}, c.plant);
-    ASSERT_TRUE(t.prompt());
-    std::string screen = everything(t);
-    EXPECT_EQ(t.row(1), "PALAVER");
-    size_t at = screen.find(c.told);
-    EXPECT_NE(at, std::string::npos) << screen;
-    if (at == std::string::npos) continue;
-    EXPECT_EQ(at % Terminal::cols, 0u) << "a line of its own";
-    EXPECT_GT(screen.find("YOU:", at), at) << "after the banner, before the prompt";
-    EXPECT_EQ(count(t.raw, c.told), 1u);
-    EXPECT_EQ(t.raw.find("No entry"), std::string::npos) << "libedit's own words are not shown";
-    EXPECT_EQ(t.raw.find("dumb terminal settings"), std::string::npos);
-    t.type("hello\r");
-    // The answer, then the prompt after it: a dumb terminal's editor may draw the prompt again
-    // with the line before it is answered.
-    ASSERT_TRUE(t.waitfor("Hello.")) << "the conversation goes on";
-    ASSERT_TRUE(t.prompt());
-    EXPECT_NE(everything(t).find("COMPUTER:  Hello."), std::string::npos) << "the conversation goes on";
-  }
-}
-
-TEST(Screen, HelpAndVersionTouchNothingOfTheTerminal) {
-  for (const auto &f : flags) {
-    SCOPED_TRACE(f.flag);
-    Terminal t({f.flag});
-    int status = t.finish();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(t.raw.find('\033'), std::string::npos) << testing::PrintToString(t.raw);
-    std::string first(f.shows);
-    first.insert(first.size() - 1, "\r");  // the terminal's own line ending
-    EXPECT_TRUE(t.raw.starts_with(first)) << t.raw;
-    EXPECT_TRUE(t.asfound());
-  }
-}
-
-TEST(Screen, EveryTypedByteReachesTheLineInEveryLocale) {
+TEST(Keys, EveryTypedByteReachesTheLineInEveryLocale) {
   const std::string words = "I want caf\xc3\xa9 cr\xc3\xa8me \xe6\x97\xa5\xe6\x9c\xac";
   const std::string latin = "caf\xe9 cr\xe8me";
   const struct {
@@ -684,7 +136,7 @@ TEST(Screen, EveryTypedByteReachesTheLineInEveryLocale) {
   }
 }
 
-TEST(Screen, APieceEndsBetweenCharacters) {
+TEST(Keys, APieceEndsBetweenCharacters) {
   std::string e150, e126, e24;
   for (int i = 0; i < 150; ++i) e150 += "\xc3\xa9";
   for (int i = 0; i < 126; ++i) e126 += "\xc3\xa9";
@@ -699,7 +151,7 @@ TEST(Screen, APieceEndsBetweenCharacters) {
   EXPECT_EQ(typed(t.dir.read("trans.txt")), (std::vector<std::string>{"a" + e126, e24}));
 }
 
-TEST(Screen, HomeEndDeleteAndWordMovesInTheirUsualForms) {
+TEST(Keys, HomeEndDeleteAndWordMovesInTheirUsualForms) {
   const struct {
     const char *name, *keys, *want;
   } cases[] = {
@@ -868,7 +320,7 @@ static const struct keyrow {
     {"Alt-_", "ab\033_cd", "abcd", "abcd"},
 };
 
-TEST(Screen, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
+TEST(Keys, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
   NoLibedit none;
   const struct {
     const char *name, *term;
@@ -912,7 +364,7 @@ static bool waitsforakey(Terminal &t, const std::string &shown) {
   return false;
 }
 
-TEST(Screen, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
+TEST(Keys, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
   // Each: what is typed, a pause, what is typed after it.
   const struct {
     const char *name, *before, *after, *want;
@@ -941,7 +393,7 @@ TEST(Screen, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
   }
 }
 
-TEST(Screen, DownAtTheNewestLineKeepsTheLineTyped) {
+TEST(Keys, DownAtTheNewestLineKeepsTheLineTyped) {
   NoLibedit none;
   for (bool own : {false, true}) {
   SCOPED_TRACE(own ? "our own editor" : "libedit");
@@ -966,7 +418,7 @@ static bool shows(Terminal &t, const std::string &row) {
   return t.until([&] { return t.row(t.cursor().row) == row; }, 5);
 }
 
-TEST(Screen, UpAndDownWalkTheLinesSaidWithTheLineTypedKept) {
+TEST(Keys, UpAndDownWalkTheLinesSaidWithTheLineTypedKept) {
   NoLibedit none;
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "our own editor" : "libedit");
@@ -1000,7 +452,7 @@ TEST(Screen, UpAndDownWalkTheLinesSaidWithTheLineTypedKept) {
   }
 }
 
-TEST(Screen, TheLinesBeforeAreTheLastThousand) {
+TEST(Keys, TheLinesBeforeAreTheLastThousand) {
   NoLibedit none;
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "our own editor" : "libedit");
@@ -1053,7 +505,7 @@ static void editinatwentycolumnwindow(Terminal &t, const editstep (&steps)[n]) {
   }
 }
 
-TEST(Screen, ALineOverSeveralRowsIsEditedAcrossItsWrap) {
+TEST(Keys, ALineOverSeveralRowsIsEditedAcrossItsWrap) {
   const std::string left = "\033[D";
   std::string lefts;
   for (int i = 0; i < 16; ++i) lefts += left;
@@ -1085,7 +537,7 @@ TEST(Screen, ALineOverSeveralRowsIsEditedAcrossItsWrap) {
 
 // Our own editor: wide characters take two cells each, the cursor steps over both, and one
 // that does not fit at a row's end goes whole to the next.
-TEST(Screen, TheCursorStepsOverWideCharactersWhole) {
+TEST(Keys, TheCursorStepsOverWideCharactersWhole) {
   const std::string ri = "\xe6\x97\xa5", ben = "\xe6\x9c\xac", yu = "\xe8\xaa\x9e", yi = "\xe4\xb8\x80";
   const editstep steps[] = {
       {"typed", letme + ri + ben + yu, "YOU:  let me " + ri + ben + yu, "", 0, 19},
@@ -1108,7 +560,7 @@ TEST(Screen, TheCursorStepsOverWideCharactersWhole) {
   }
 }
 
-TEST(Screen, AStopEndsAPasteItCutShort) {
+TEST(Keys, AStopEndsAPasteItCutShort) {
   const std::string in = "\033[200~";
   NoLibedit none;
   for (bool own : {false, true}) {
@@ -1132,7 +584,7 @@ TEST(Screen, AStopEndsAPasteItCutShort) {
   }
 }
 
-TEST(Screen, ANulEndsTheLinesTextTypedOrPasted) {
+TEST(Keys, ANulEndsTheLinesTextTypedOrPasted) {
   const std::string in = "\033[200~", out = "\033[201~", nul(1, '\0');
   NoLibedit none;
   for (bool own : {false, true}) {
@@ -1151,7 +603,7 @@ TEST(Screen, ANulEndsTheLinesTextTypedOrPasted) {
   }
 }
 
-TEST(Screen, EveryCharacterAndByteReachesTheLineThroughTheEditor) {
+TEST(Keys, EveryCharacterAndByteReachesTheLineThroughTheEditor) {
   // The private characters at the top of the code space, which are nobody's carrier, the
   // C1 controls, and every byte that begins no character, alone.
   std::vector<std::string> lines;
@@ -1190,7 +642,40 @@ TEST(Screen, EveryCharacterAndByteReachesTheLineThroughTheEditor) {
   }
 }
 
-TEST(Screen, APasteIsTypedTextEachLineAfterItsPrompt) {
+TEST(Keys, AByteThatBeginsNoCharacterShowsAsItsNumberAndIsErasedWhole) {
+  // Each byte that begins no character alone, then Backspace and more text: the row shows
+  // the line that is answered and recorded. Then bytes kept in the line, shown by number.
+  std::vector<std::string> lines, rows;
+  for (int b = 0x80; b <= 0xff; ++b) lines.push_back("ab" + std::string(1, static_cast<char>(b)) + "\177cd");
+  lines.push_back("a\x80\xa0\xc3\xe2\xf0\xff" "b");
+  const char *kept = "a\\U+DC80\\U+DCA0\\U+DCC3\\U+DCE2\\U+DCF0\\U+DCFFb";
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    rows.clear();
+    for (const std::string &l : lines) {
+      t.type(letme + l + "\r");
+      ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+      ASSERT_TRUE(t.prompt());
+      rows.push_back(t.row(t.cursor().row - 4));
+    }
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+    ASSERT_EQ(got.size(), lines.size());
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      SCOPED_TRACE(0x80 + i);
+      EXPECT_EQ(got[i], letme + "abcd");
+      EXPECT_EQ(rows[i], "YOU:  " + got[i]);
+    }
+    EXPECT_EQ(got.back(), letme + lines.back());
+    EXPECT_EQ(rows.back(), "YOU:  " + letme + kept);
+  }
+}
+
+TEST(Keys, APasteIsTypedTextEachLineAfterItsPrompt) {
   const std::string in = "\033[200~", out = "\033[201~";
   NoLibedit none;
   for (bool own : {false, true}) {
@@ -1231,7 +716,7 @@ TEST(Screen, APasteIsTypedTextEachLineAfterItsPrompt) {
   }
 }
 
-TEST(Screen, ALineLongerThanTheEditorHoldsIsAnsweredAsItComes) {
+TEST(Keys, ALineLongerThanTheEditorHoldsIsAnsweredAsItComes) {
   // Each block is one input as the reader cuts it (126 two-byte characters and a comma, and
   // the next character would not fit), answered at once for its comma.
   std::string block;
@@ -1256,40 +741,7 @@ TEST(Screen, ALineLongerThanTheEditorHoldsIsAnsweredAsItComes) {
   }
 }
 
-TEST(Screen, ThePastesMarkersAreGivenBackWithTheTerminal) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  t.type("\032");  // Ctrl-Z
-  ASSERT_TRUE(t.stopped());
-  EXPECT_TRUE(t.waitfor("\033[?2004l\033[0 q\033[0m")) << "given up with the terminal";
-  size_t asked = t.raw.size();
-  t.fg();
-  ASSERT_TRUE(t.waitfor("\033[?2004h")) << "asked for again on the way back";
-  EXPECT_GE(t.raw.find("\033[?2004h", asked), asked);
-  t.signal(SIGTERM);
-  int status = t.finish();
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_TRUE(t.raw.ends_with("\033[?2004l\033[0 q\033[0m\033[2J\033[H"));
-}
-
-TEST(Screen, ALineAsWideAsTheWindowGetsOneBlankRow) {
-  for (int width : {80, 100}) {
-    SCOPED_TRACE(width);
-    Terminal t;
-    t.resize(Terminal::rows, width);
-    ASSERT_TRUE(t.prompt());
-    std::string full(static_cast<size_t>(width - 6), 'a');
-    t.type(full + "\r");
-    // The next prompt where it belongs: the resize may come after the first prompt, and
-    // the prompt drawn again at the new size is no sign that the line was answered.
-    ASSERT_TRUE(t.until([&] { return t.row(15) == "YOU:"; })) << t.row(15);
-    EXPECT_EQ(t.row(11), "YOU:  " + full);
-    EXPECT_EQ(t.row(12), "");
-    EXPECT_EQ(t.row(13).rfind("COMPUTER:  ", 0), 0u) << t.row(13);
-  }
-}
-
-TEST(Screen, ShrinkingAndWideningTheWindowRedrawsTheLine) {
+TEST(Keys, ShrinkingAndWideningTheWindowRedrawsTheLine) {
   const struct {
     const char *name;
     std::vector<std::pair<int, int>> sizes;
@@ -1343,7 +795,7 @@ TEST(Screen, ShrinkingAndWideningTheWindowRedrawsTheLine) {
 // A window of a few cells, resized under a line longer than it holds, with keys that move
 // about the line between the sizes: the line editor once wrote through a row it did not
 // have, and the program died.
-TEST(Screen, ResizesDownToAFewCellsUnderALongLine) {
+TEST(Keys, ResizesDownToAFewCellsUnderALongLine) {
   std::mt19937 draws(5);  // a seed whose draws met the fault every time
   auto next = [&](unsigned n) { return static_cast<unsigned>(draws() % n); };
   const char *const keys[] = {"a", "b", "c", "\033[D", "\033[C", "\033[H", "\033[F", "\177"};
@@ -1371,67 +823,7 @@ TEST(Screen, ResizesDownToAFewCellsUnderALongLine) {
   EXPECT_EQ(typed(t.dir.read("trans.txt")).size(), static_cast<size_t>(turns));
 }
 
-TEST(Screen, AStopDuringTheWaitShowsTheLeadInAgain) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  ASSERT_TRUE(intowait(t));
-  t.type("\032");  // Ctrl-Z, during the wait
-  ASSERT_TRUE(t.stopped());
-  t.shellsays("\r\n[1]+  Stopped                 palaver\r\n$ fg\r\npalaver\r\n");
-  t.fg();
-  ASSERT_TRUE(t.prompt());
-  VTermPos at = t.cursor();
-  std::string answer = t.row(at.row - 2);
-  EXPECT_EQ(answer.rfind("COMPUTER:  ", 0), 0u) << answer;
-  EXPECT_GT(answer.size(), 11u) << "the answer follows its lead-in";
-  EXPECT_EQ(t.row(at.row - 3), "palaver") << "below the shell's lines";
-  // The colours are ours again: the answer goes on green on black after the stop.
-  EXPECT_EQ(fg(t.cell(at.row - 2, 11)), green);
-  EXPECT_EQ(bg(t.cell(at.row - 2, 11)), black);
-}
-
-TEST(Screen, AJobInTheBackgroundLeavesTheShellsModesAlone) {
-  Terminal t;
-  ASSERT_TRUE(t.prompt());
-  t.type("\032");
-  ASSERT_TRUE(t.stopped());
-  // The shell's own modes while it reads its commands, unlike ours and unlike those found.
-  termios shells = t.modes();
-  shells.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  shells.c_cc[VMIN] = 1;
-  ASSERT_EQ(t.setmodes(shells), 0);
-  t.bg();
-  ASSERT_TRUE(t.stopped()) << "the read in the background stops us";
-  termios now = t.modes();
-  EXPECT_EQ(now.c_lflag, shells.c_lflag) << "the shell's modes are untouched";
-  t.fg();
-  ASSERT_TRUE(t.waitfor("YOU: "));
-  EXPECT_FALSE(t.modes().c_lflag & ECHO);
-  t.type("hello\r");
-  ASSERT_TRUE(t.prompt());
-  EXPECT_NE(t.raw.find("COMPUTER:  Hello."), std::string::npos);
-  t.type("x\r");
-  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
-}
-
-TEST(Screen, AFatalSignalEndsUsWhileTheTerminalTakesNothing) {
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    Terminal t;
-    ASSERT_TRUE(t.prompt());
-    // Typed ahead and never read back: the answers fill the terminal until our write blocks.
-    std::string ahead;
-    for (int i = 0; i < 500; ++i) ahead += "hello\r";
-    t.type(ahead);
-    ASSERT_TRUE(t.blocked()) << "our write never blocked";
-    t.signal(sig);
-    int status = t.reaped(1);
-    ASSERT_NE(status, -1) << "still there a second after the signal";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
-  }
-}
-
-TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
+TEST(Keys, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
   // A libedit.so.2 that is no library stands first on the search path.
   Scratch libs;
   std::ofstream(libs.path / "libedit.so.2") << "not a library\n";
@@ -1465,18 +857,8 @@ TEST(Screen, WithoutLibeditTheTypingShowsAsItIsTypedAfterItsPrompt) {
 
 #else
 
-TEST(Screen, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-get install libvterm-dev"; }
+TEST(Keys, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: apt-get install libvterm-dev"; }
 
 #endif  // HAVE_VTERM
 
-int main(int argc, char **argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (argc < 2 && !GTEST_FLAG_GET(list_tests)) {  // the cases are listed without a program
-    std::fprintf(stderr, "usage: e2e PATH-TO-PALAVER\n");
-    return 2;
-  }
-  if (argc >= 2) program = fs::absolute(argv[1]).string();
-  asfromaterminal();
-  std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return runcases(argc, argv, "e2e_keys"); }
