@@ -96,7 +96,9 @@ async function pastclocks(browser, origin) {
     await context.addInitScript('Date.now = () => Number(location.hash.slice(1)) * 1000;');
     const page = await context.newPage();
     for (const c of clocks) {
-      await page.goto(`${origin}/#${c.at}`);
+      // A parameter of its own, so that each is a page loaded anew: a fragment alone would go
+      // on with the conversation before, where an answer of the clock before is seen.
+      await page.goto(`${origin}/?at=${c.at}#${c.at}`);
       await page.waitForFunction(() => window.page.conversation?.page.idle(), null, {timeout: 30000});
       await page.keyboard.type('What time is it?');
       await page.keyboard.press('Enter');
