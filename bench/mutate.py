@@ -193,23 +193,33 @@ EDITS = [
     ("libedit.eot.never", [(EDITOR, "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n",
                             "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n"
                             "  ed.call.set(el, EL_BIND, \"^D\", \"ed-delete-next-char\", nullptr);\n")]),
-<<<<<<< HEAD
     # libedit's state and its cost: the modes it found put
     # back as it is let go, the window's size stale after a resize, and a key typed at the
     # line's end drawn by the editor where the line has no room for it.
     ("libedit.endputsmodes", [(EDITOR, "    ed->call.set(ed->el, EL_EDITMODE, 0);\n", "")]),
     ("libedit.sizestale", [(EDITOR, "    ed.call.resize(ed.el);\n    learnsize(ed);\n", "    ed.call.resize(ed.el);\n")]),
     ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return (void)ed, true;")]),
+    ("libedit.latin1.unbound", [(EDITOR, "  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L\"ed-insert\", nullptr);\n", "")]),
+    ("device.interm.never", [(DEVICE, "  d.interm = isatty(STDIN_FILENO);", "  d.interm = false;")]),
     # The signals that end us give the terminal back first.
     ("signals.pipe.unheld", [(DEVICE, "SIGQUIT,   SIGPIPE, SIGALRM,", "SIGQUIT,   SIGALRM,")]),
     ("signals.abort.unheld", [(DEVICE, "SIGPROF, SIGABRT};", "SIGPROF};")]),
-=======
     # The safe form: every byte that begins no character shows by its number, not only those
     # of the C1 range, and so does a lead whose character the text ends before.
     ("safe.stray.c1only", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {",
                             "if (len < 0 && p[0] >= 0x80 && p[0] < 0xa0) {")]),
     ("safe.stray.cutshort", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {", "if (len < 0 && p[0] >= 0x80) {")]),
->>>>>>> main
+    # Our own editor as the test device's tables see it, byte for byte: the cursor left at the
+    # line's end after a resize or a resumption inside the line, the window's new width not
+    # kept, a stop during the answer's wait that leaves its row unshown, and the pause that
+    # decides a key waited for longer.
+    ("editorbytes.resize.cursorend", [(KEYS, "  showfrom(c, 0);\n  if (c.input.cursor < c.input.line.len) go(", "  showfrom(c, 0);\n  if (false) go(")]),
+    ("editorbytes.resume.cursorend", [(KEYS, "  showfrom(e.c, 0);\n  if (e.c.input.cursor < e.c.input.line.len) go(",
+                                       "  showfrom(e.c, 0);\n  if (false) go(")]),
+    ("editorbytes.resize.widthstale", [(KEYS, "  c.input.cols = repaint(c, e.promptcols + columns(c.input.line, 0));",
+                                        "  (void)repaint(c, e.promptcols + columns(c.input.line, 0));")]),
+    ("editorbytes.wait.rowunshown", [(KEYS, "  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer", "  if (false) reshow(c);  // stopped during the answer")]),
+    ("editorbytes.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 100;")]),
     # The transcript's refusals, and what it holds.
     ("trx.hardlink", [(TRX, "return st.st_nlink == 1 ? nullptr", "return st.st_nlink >= 1 ? nullptr")]),
     ("trx.notregular", [(TRX, "  if (!S_ISREG(st.st_mode)) return kind(st.st_mode);\n", "")]),

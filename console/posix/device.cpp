@@ -163,7 +163,7 @@ void devhold(device &d, bool on) {
   if (on && d.taken && !d.holding) {
     holdstops(true, &d.before);
     d.holding = true;
-    d.foreground = !isatty(STDIN_FILENO) || foreground();
+    d.foreground = !d.interm || foreground();
   } else if (!on && d.holding) {
     d.holding = false;
     sigprocmask(SIG_SETMASK, &d.before, nullptr);
@@ -325,7 +325,8 @@ const char *devterm(device &) {
 
 bool devtake(device &d, const handover &say) {
   d.taken = true;
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &sig.theirs) == 0) {
+  d.interm = isatty(STDIN_FILENO);
+  if (d.interm && tcgetattr(STDIN_FILENO, &sig.theirs) == 0) {
     // Nothing typed shows until it is read, so typed-ahead lines wait for their prompts.
     termios quiet = sig.theirs;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);

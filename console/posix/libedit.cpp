@@ -31,15 +31,15 @@ struct calls {
   decltype(&el_winsertstr) insert;
 };
 
-// The console it edits for; the library and the editor; the prompt as it draws it; and the
-// stream its drawing goes through, into our queue. The keys read and not yet made
-// characters are the input's. What the editor is handed next is ours too: the characters
-// of a key it knows, in order (hand), the run of text our own command puts in the line at
-// once (run), and a line break that hands on a full line (full, and handedon once the
-// editor took it). back: how far the line shown stands back in the history. cols and rows:
-// the window libedit knows of, as we last told it or it last read it (cols -1: to be looked
-// up), and winrows the rows it last read itself. Made when a person
-// types at a terminal, and only then; one for each console, freed with it.
+// The console it edits for; the library and the editor; the prompt as it draws it, and its
+// columns; and the stream its drawing goes through, into our queue. The keys read and not
+// yet made characters are the input's. What the editor is handed next is ours too: the
+// characters of a key it knows, in order (hand), the run of text our own command puts in
+// the line at once (run), and a line break that hands on a full line (full, and handedon
+// once the editor took it). back: how far the line shown stands back in the history. cols
+// and rows: the window libedit knows of, as we last told it or it last read it (cols -1:
+// to be looked up), and winrows the rows it last read itself. One for each console whose
+// person types at a terminal, made at its first line and let go of with it.
 struct lineeditor {
   console *c;
   calls call;
@@ -232,10 +232,10 @@ static bool nearfull(const lineeditor &ed, size_t n) {
 }
 
 // One character alone is the editor's own to insert, as a key typed at its end is drawn
-// without the line again, where there is room for it: any but those the editor looks up in
-// its keys' map (below 256) other than the printable ASCII ones.
+// without the line again, where there is room for it: any but the controls, which its
+// keys' map would take for commands.
 static bool ownkey(const lineeditor &ed, wchar_t c) {
-  if (c < 0x20 || (c >= 0x7f && c < 0x100)) return false;
+  if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;
   return roomy(ed, static_cast<size_t>(cells(c)));
 }
 
@@ -401,6 +401,8 @@ static void setup(lineeditor &ed) {
   for (const editkey &k : editkeys) ed.call.set(el, EL_BIND, k.seq, commands[static_cast<size_t>(k.does)], nullptr);
   for (const char *k : strayaltkeys) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
   for (const char *k : off) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
+  // The characters from U+00A0 to U+00FF stand where its map keeps Alt's commands.
+  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L"ed-insert", nullptr);
   // Named in wide characters, which the editor keeps as they are: the narrow names it would
   // copy, and never free.
   ed.call.wset(el, EL_ADDFN, L"palaver-insert", L"puts typed text in the line", inserted);
