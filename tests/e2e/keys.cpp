@@ -353,15 +353,7 @@ TEST(Keys, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
 // Waits until the program has shown what was typed before a key that a pause decides, and
 // then waits for a key with no time set, so that the key is decided; false if not in time.
 static bool waitsforakey(Terminal &t, const std::string &shown) {
-  if (!t.until([&] { return t.row(t.cursor().row).starts_with("YOU:  " + shown); })) return false;
-  for (int i = 0; i < 1000; ++i) {
-    std::istringstream in(t.doing().substr(std::strlen("in system call ")));
-    long call = -1;
-    std::string fds, nfds, timeout;
-    if (in >> call >> fds >> nfds >> timeout && call == SYS_ppoll && timeout == "0x0") return true;
-    t.pause(10);
-  }
-  return false;
+  return t.idle([&] { return t.row(t.cursor().row).starts_with("YOU:  " + shown); });
 }
 
 TEST(Keys, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
@@ -485,22 +477,25 @@ struct editstep {
   int row, col;
 };
 
-// Narrows the window to 20 columns, then takes the steps one by one, each checked.
+// Narrows the window to 20 columns, then takes the steps one by one, each checked once the
+// program waits for the next key; the first step that is not as it should be ends the walk.
 template <size_t n>
 static void editinatwentycolumnwindow(Terminal &t, const editstep (&steps)[n]) {
-  ASSERT_TRUE(t.prompt());
+  // The prompt drawn, and the program waiting for a key, before the window changes.
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:"; }));
   t.resize(Terminal::rows, 20);
   t.type("z");  // the window drawn again at its new size, then the key shown
-  ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
   t.type("\177");
-  ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:"; }));
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:"; }));
   int top = t.cursor().row;
   for (const auto &s : steps) {
     SCOPED_TRACE(s.name);
     t.type(s.keys);
-    EXPECT_TRUE(t.until([&] { return t.row(top) == s.first && t.row(top + 1) == s.second; }, 5))
-        << t.row(top) << "|" << t.row(top + 1);
-    EXPECT_TRUE(t.until([&] { return t.cursor().row == top + s.row && t.cursor().col == s.col; }, 5))
+    ASSERT_TRUE(t.idle([&] {
+      return t.row(top) == s.first && t.row(top + 1) == s.second && t.cursor().row == top + s.row &&
+             t.cursor().col == s.col;
+    })) << "the prompt's row " << top << ": " << t.row(top) << "|" << t.row(top + 1) << ", the cursor "
         << t.cursor().row - top << "," << t.cursor().col;
   }
 }

@@ -368,5 +368,6 @@ int main(int argc, char **argv) {
   program = argv[1];
   leading = argv[2];
   if (argc > 3) linuxexe = argv[3];
+  budgeted(std::chrono::seconds(100));  // of the 120 s CTest gives each case
   return RUN_ALL_TESTS();
 }
