@@ -357,14 +357,25 @@ static bool waitsforakey(Terminal &t, const std::string &shown) {
 }
 
 TEST(Keys, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
-  // Each: what is typed, a pause, what is typed after it.
-  const struct {
-    const char *name, *before, *after, *want;
-  } cases[] = {
-      {"Alt-Shift-O", "ab\033O", "cd", "abcd"},
-      {"Alt-[", "ab\033[", "Acd", "abAcd"},
-      {"Alt-Shift-X", "ab\033Xcd", "ef", "abcdef"},
+  // Each: what is typed, a pause, what is typed after it, and the line on each editor.
+  struct pausecase {
+    std::string name, before, after, edited, own;
   };
+  std::vector<pausecase> cases = {
+      {"Alt-Shift-O", "ab\033O", "cd", "abcd", "abcd"},
+      {"Alt-[", "ab\033[", "Acd", "abAcd", "abAcd"},
+      {"Alt-Shift-X", "ab\033Xcd", "ef", "abcdef", "abcdef"},
+  };
+  // Alt and every printable key, then what would go on a string or a sequence that the same
+  // bytes begin: only the Alt keys that move by words do anything at the line's end.
+  for (char b = ' '; b <= '~'; ++b) {
+    bool back = b == 'b' || b == 'B';
+    cases.push_back({std::string("Alt and ") + b, std::string("ab\033") + b, "25 years old",
+                     back ? "25 years oldab" : "ab25 years old", "ab25 years old"});
+  }
+  for (const char *body : {"?", "!", ";", "<", "=", ">"})
+    cases.push_back({std::string("Alt-Shift-P, then ") + body, "ab\033P", body + std::string("5 y"),
+                     "ab" + std::string(body) + "5 y", "ab" + std::string(body) + "5 y"});
   NoLibedit none;
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "our own editor" : "libedit");
@@ -375,13 +386,16 @@ TEST(Keys, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
       SCOPED_TRACE(c.name);
       t.type(letme + c.before);
       ASSERT_TRUE(waitsforakey(t, letme + "ab"));
-      t.type(std::string(c.after) + "\r");
+      t.type(c.after + "\r");
+      ASSERT_TRUE(t.waitfor("COMPUTER:  "));
       ASSERT_TRUE(t.prompt());
-      want.push_back(letme + c.want);
+      want.push_back(letme + (own ? c.own : c.edited));
     }
     t.type("x\r");
     EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
-    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+    std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+    for (size_t i = 0; i < cases.size() && i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << cases[i].name;
+    EXPECT_EQ(got.size(), want.size());
   }
 }
 
