@@ -12,7 +12,7 @@ target_link_options(palaver PRIVATE ${webflags} -sENVIRONMENT=node -sNODERAWFS=1
 set_target_properties(palaver PROPERTIES LINK_DEPENDS "${webdir}/device.js;${webdir}/node.js")
 
 add_executable(page shell/main.cpp)
-target_link_libraries(page PRIVATE shell)
+target_link_libraries(page PRIVATE shell device)
 target_compile_definitions(page PRIVATE PALAVER_VERSION="${PROJECT_VERSION}")
 target_compile_options(page PRIVATE -fno-rtti)
 target_link_options(page PRIVATE ${webflags} -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=palaver

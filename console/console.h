@@ -11,16 +11,10 @@
 // transcript, the window's record, the line editor, and the device beneath them.
 struct console;
 
-// Where a test's console sends its bytes: a capture, in place of the device.
-using writer = void (*)(const char *s, size_t n);
-
 // Takes the console this program runs on: decides once whether standard output is a
 // terminal that takes control sequences, and on one that is also standard input takes the
 // echo and arms the handlers. Null, told on standard error, when there is no memory for it.
 console *ttyopen();
-// A fresh console whose bytes go to out, as on a terminal of this TERM (none: off) with
-// this NO_COLOR; with ownecho the typing is ours to show. For the tests.
-console *conopen(writer out, const char *term, const char *nocolor, bool ownecho = false);
 // Lets go of a console and all it holds (its transcript's file among them).
 void conclose(console *c);
 

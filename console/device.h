@@ -9,14 +9,15 @@
 
 #include <cstddef>
 
-// Each platform's device: what it holds (struct device), its transcript file (struct
-// devfile), and two
-// facts of its terminal: whether a bare LF keeps the column there by itself (devlfkeeps),
-// and whether the window can change its size under us, to be drawn again (devresizes).
+// The device itself is each device's own, seen from above only through the calls below:
+// the POSIX terminal's (posix/), the Windows console's (win32/), or a test's, so that the
+// console above is built once and links with any of them. trans.txt is the platform's
+// (struct devfile), whichever device is beneath.
+struct device;
 #if defined(_WIN32)
-#include "console/win32/device.h"
+#include "console/win32/file.h"
 #else
-#include "console/posix/device.h"
+#include "console/posix/file.h"
 #endif
 
 // What a handler sends as it gives the console back and as it takes it again: sequences of
@@ -28,9 +29,20 @@ struct handover {
   const char *volatile retake[4];  // at a resumption: the cursor, the paste mode, the colours
 };
 
+// A fresh device, taken by nothing yet; null when there is no memory for it.
+device *devmake();
+// Lets go of a device and all it holds.
+void devfree(device *d);
+
 // Standard output's terminal type, where it is a terminal (the console's own name where the
 // platform has no TERM); null where it is none.
 const char *devterm(device &d);
+// The person's NO_COLOR, where it is set.
+const char *devnocolor(device &d);
+// Whether a bare LF keeps the column on this terminal by itself (else the console's own
+// move down does), and whether its window can change its size under us, to be drawn again.
+bool devlfkeeps(device &d);
+bool devresizes(device &d);
 // Takes the terminal: keeps its modes to give back, stops its echo where the typing can be
 // ours to show, and arms the handlers, which send what say holds. Answers whether the
 // typing is ours to show.

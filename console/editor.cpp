@@ -2,7 +2,6 @@
 // typing shown as it is typed, the usual keys to move in the line and to erase, Up and Down
 // through the lines said before, and lines typed ahead kept unshown until their prompts, as
 // with the editor. The line may run over several rows; the cursor moves by characters.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +15,7 @@ enum : unsigned char {
 };
 
 bool keyopen(console &c) {
-  if (!c.look.ownecho || !devmode(c.dev, devmodes::keys)) return false;
+  if (!c.look.ownecho || !devmode(*c.dev, devmodes::keys)) return false;
   c.input.line.len = 0;
   c.input.at = c.input.len = 0;
   c.input.keys = {};
@@ -39,8 +38,8 @@ struct spot {
 };
 }  // namespace
 
-// The bytes the character at at takes, and in *cols the columns it shows in: a control in
-// its safe form, a character as wide as it is, a byte that begins none as one column.
+// The bytes the character at at takes, and in *cols the columns it shows in: a control or
+// a byte that begins no character in its safe form, a character as wide as it is.
 // *safe: its safe form's columns are each a character of their own.
 static size_t charat(const text &line, size_t at, size_t *cols, bool *safe) {
   char form[8];
@@ -51,11 +50,7 @@ static size_t charat(const text &line, size_t at, size_t *cols, bool *safe) {
     return took;
   }
   auto p = reinterpret_cast<const unsigned char *>(line.at + at);
-  int k = utf8len(p, line.len - at);
-  if (k <= 0) {
-    *cols = 1;
-    return 1;
-  }
+  int k = utf8len(p, line.len - at);  // a character: safeform took every byte that begins none
   int width = devcells(utf8point(p, k));
   *cols = width > 0 ? static_cast<size_t>(width) : 0;
   return static_cast<size_t>(k);
@@ -98,7 +93,7 @@ static size_t wordbefore(const text &line, size_t at) {
 static size_t width(console &c) {
   if (c.input.cols <= 0) {
     int rows = 0, cols = 0;
-    devsize(c.dev, rows, cols);
+    devsize(*c.dev, rows, cols);
     c.input.cols = cols > 0 ? cols : 80;  // a window that tells no size: the usual one
   }
   return static_cast<size_t>(c.input.cols);
@@ -162,10 +157,7 @@ static void drawprompt(editing &e) {
 static void move(console &c, spot from, spot to) {
   char seq[24];
   size_t rows = from.row > to.row ? from.row - to.row : to.row - from.row;
-  if (rows > 0) {
-    int n = std::snprintf(seq, sizeof seq, "\033[%zu%c", rows, from.row > to.row ? 'A' : 'B');
-    queue(c, seq, n > 0 ? static_cast<size_t>(n) : 0);
-  }
+  if (rows > 0) queue(c, seq, rowsseq(seq, sizeof seq, rows, from.row > to.row));
   queue(c, seq, columnseq(seq, sizeof seq, static_cast<int>(to.col)));
 }
 
@@ -198,11 +190,11 @@ static void redrawfrom(editing &e, spot from, size_t at, spot was) {
   spot now = after(e, line.len), cur = at < line.len ? now : start;
   bool shorter = was.row > now.row || (was.row == now.row && was.col > now.col);
   if (shorter && now.col < cols) {
-    queue(c, "\033[J", 3);
+    queue(c, belowclear, std::strlen(belowclear));
   } else if (shorter) {  // the end at the row's edge: the rows below blanked, the last character drawn again
     size_t last = prevchar(line, line.len);
     move(c, cur, on(e, last));
-    queue(c, "\033[J", 3);
+    queue(c, belowclear, std::strlen(belowclear));
     showfrom(c, last);
     cur = now;
   }
@@ -363,12 +355,12 @@ static bool nextof(editing &e, key *k, keyscan *later, long *why) {
       if (k->kind != keykind::more && k->kind != keykind::pause) return true;
       waitabit = k->kind == keykind::pause;
     }
-    if (devheard(c.dev, devnews::resized)) redraw(e);
-    if (devheard(c.dev, devnews::resumed)) reprompt(e);
+    if (devheard(*c.dev, devnews::resized)) redraw(e);
+    if (devheard(*c.dev, devnews::resumed)) reprompt(e);
     std::memmove(typed.buf, typed.buf + typed.at, typed.len - typed.at);  // a key begun stays, at the start
     typed.len -= typed.at;
     typed.at = 0;
-    if (devheard(c.dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
+    if (devheard(*c.dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
     long n = keyread(c, typed.buf + typed.len, sizeof typed.buf - typed.len, waitabit ? keypause : -1);
     if (n == devlull) quiet = true;
     if (n == devwoken || n == devlull) continue;
@@ -383,7 +375,7 @@ static bool nextof(editing &e, key *k, keyscan *later, long *why) {
 
 // The end of the input (len 0), or a failure to read or to keep the line (len -1).
 static piece none(console &c, long why) {
-  devhold(c.dev, false);
+  devhold(*c.dev, false);
   flush(c);
   return {nullptr, why, true};
 }
@@ -446,8 +438,8 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
   typed.line.len = 0;
   typed.cursor = 0;
   typed.cuts = {};
-  if (!devresizes) typed.cols = 0;  // a window that tells of no resize is asked again
-  devhold(c.dev, true);
+  if (!devresizes(*c.dev)) typed.cols = 0;  // a window that tells of no resize is asked again
+  devhold(*c.dev, true);
   if (draw) drawprompt(e);
   bool handedon = false;
   for (;;) {
@@ -482,7 +474,7 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
     if (!goes) break;
   }
   if (typed.cursor < typed.line.len) go(e, on(e, typed.cursor), typed.line.len);  // Enter leaves from the line's end
-  devhold(c.dev, false);
+  devhold(*c.dev, false);
   queue(c, "\r\n", 2, true);
   recordline(c, prompt, draw ? parts : 0, typed.line.at, typed.line.len);  // a prompt shown before is recorded
   if (!handedon) remember(typed.past, typed.line);

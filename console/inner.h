@@ -50,7 +50,6 @@ inline constexpr size_t lineinputs = 16;
 // clear ends in pending, or 0. row: the row the cursor is on, as it was sent, to be shown
 // again after the terminal was handed back and taken again.
 struct outqueue {
-  writer capture;  // a test's, in place of the device
   char pending[4096];
   size_t npending, rowat;
   char held[1024];
@@ -147,8 +146,12 @@ struct console {
   transcript trx;
   windowrecord record;
   handover say;
-  device dev;
+  device *dev;
 };
+
+// Takes the console on this device, which it owns from then on, as ttyopen takes the
+// program's: null, told on standard error, when there is no memory for it (or no device).
+console *conon(device *d);
 
 // The screen's queue (screen.cpp).
 
@@ -166,6 +169,12 @@ void reshow(console &c);
 
 // The terminal's looks (terminal.cpp).
 
+// The looks of this device's terminal: of its type (none, or dumb: no sequences) and its
+// NO_COLOR.
+looks lookof(device &d, const char *term);
+// Sets what a handler sends as it gives the terminal back and takes it again, after a
+// change of the colours or of the paste mode.
+void sayso(console &c);
 // Queues text for the console: a bare LF moves down a row and keeps the column.
 void queuetext(console &c, const char *s, size_t n);
 // Queues the prompt's texts in their colours, for input that answers it without a read.
@@ -188,9 +197,10 @@ void pastesoff(console &c);
 // The safe echo (safe.cpp).
 
 // The safe form of the character at s, of n bytes, as a line is shown: a control byte as ^
-// and its letter, a C1 control (U+0080 to U+009F) as \U+00 and its number, and a byte from
-// 80 to 9F that begins no character as \U+DC and its own, so that none reaches the terminal
-// as a control. Writes it to out (7 bytes at most), its length and columns in *shown, and
+// and its letter, a C1 control (U+0080 to U+009F) as \U+00 and its number, and a byte that
+// begins no character (or ends the text in one cut short) as \U+DC and its own, as libedit
+// shows it: none reaches the terminal as a control, nor as a byte the terminal may draw as
+// nothing while the editor counts a column for it. Writes it to out (7 bytes at most), its length and columns in *shown, and
 // answers the bytes of s it stands for; 0 when the character shows as itself.
 size_t safeform(const char *s, size_t n, char *out, size_t *shown);
 // Hands put the n bytes at s as the terminal would have echoed them, but with each control

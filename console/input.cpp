@@ -7,7 +7,7 @@
 
 long keyread(console &c, char *buf, size_t cap, int patience) {
   flush(c);
-  return devread(c.dev, buf, cap, patience);
+  return devread(*c.dev, buf, cap, patience);
 }
 
 bool add(text &t, const char *s, size_t n) {

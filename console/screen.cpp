@@ -7,7 +7,7 @@
 // Nobody is reading: say so, give the terminal back, and end at once.
 [[noreturn]] static void lost(console &c, const char *why) {
   tell(c, "write to standard output", why);
-  devquit(c.dev, 1);
+  devquit(*c.dev, 1);
 }
 
 // Keeps what follows the last row break (a line feed, or ours that keeps the column).
@@ -26,21 +26,17 @@ static void track(outqueue &q, const char *s, size_t n) {
   q.rowlen += n;
 }
 
-// Bytes out, to a test's capture or to the device; on a terminal, the row they leave the
-// cursor on is kept, to be shown again after a resumption.
+// Bytes out, to the device; on a terminal, the row they leave the cursor on is kept, to be
+// shown again after a resumption.
 static void send(console &c, const char *s, size_t n) {
-  if (c.out.capture) {
-    c.out.capture(s, n);
-    return;
-  }
-  if (const char *why = devwrite(c.dev, s, n, c.out.row, c.out.rowlen)) lost(c, why);
+  if (const char *why = devwrite(*c.dev, s, n, c.out.row, c.out.rowlen)) lost(c, why);
   if (c.look.onterm) track(c.out, s, n);
 }
 
 void reshow(console &c) {
-  if (!c.look.onterm || c.out.capture) return;
-  const char *why = devwrite(c.dev, "\r", 1, nullptr, 0);
-  if (!why) why = devwrite(c.dev, c.out.row, c.out.rowlen, nullptr, 0);
+  if (!c.look.onterm) return;
+  const char *why = devwrite(*c.dev, "\r", 1, nullptr, 0);
+  if (!why) why = devwrite(*c.dev, c.out.row, c.out.rowlen, nullptr, 0);
   if (why) lost(c, why);
 }
 

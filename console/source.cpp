@@ -6,7 +6,7 @@ void sourceopen(console &c, int fd) {
   c.input.fd = fd;
   c.input.at = c.input.len = 0;
   c.input.keys = {};
-  devinput(c.dev, fd);
+  devinput(*c.dev, fd);
 }
 
 // An editor for a terminal that is standard input: libedit where it can be had, else ours.
@@ -24,7 +24,7 @@ static how kind(console &c) {
   in.kind = terminal ? editor(c) : how::plain;
   if (terminal && in.kind == how::plain) {
     // No editor shows the typing: the terminal does, as it edits the line itself.
-    if (devmode(c.dev, devmodes::echo)) c.look.ownecho = false;
+    if (devmode(*c.dev, devmodes::echo)) c.look.ownecho = false;
     pastesoff(c);
   }
   return in.kind;
@@ -33,13 +33,13 @@ static how kind(console &c) {
 // One read, waiting through interruptions and a descriptor that would block; after the
 // terminal was handed back and taken again, the prompt's row is shown anew.
 static piece plainread(console &c) {
-  devhold(c.dev, true);
+  devhold(*c.dev, true);
   long k;
   do {
-    if (devheard(c.dev, devnews::resumed)) reshow(c);
+    if (devheard(*c.dev, devnews::resumed)) reshow(c);
     k = keyread(c, c.input.buf, sizeof c.input.buf);
   } while (k == devwoken);
-  devhold(c.dev, false);
+  devhold(*c.dev, false);
   return {c.input.buf, k, false};
 }
 

@@ -1,17 +1,11 @@
 // The terminal's looks: whether it takes sequences and colours, and every operation on it
 // as the sequences of the one table, the same on every device.
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "console/inner.h"
 #include "console/sequences.h"
 
-// What a handler sends as it gives the terminal back, and as it takes it again, after a
-// change of the colours or of the paste mode.
-static void sayso(console &c) {
+void sayso(console &c) {
   handover &h = c.say;
   const looks &l = c.look;
   if (!l.onterm) return;
@@ -25,82 +19,17 @@ static void sayso(console &c) {
   h.retake[3] = l.colour && l.bgnow >= 0 ? bgseq[l.bgnow] : nullptr;
 }
 
-// The looks of a terminal of this type (none, or dumb: no sequences) and this NO_COLOR.
-static looks lookof(const char *term, const char *nocolor) {
+looks lookof(device &d, const char *term) {
   bool on = term && *term && std::strcmp(term, "dumb") != 0;
+  const char *nocolor = devnocolor(d);
   looks l = {};
   l.onterm = on;
   l.colour = on && !(nocolor && *nocolor);
   l.shapes = on && std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes;
-  l.lfkeeps = devlfkeeps;
-  l.records = on && devresizes;
+  l.lfkeeps = devlfkeeps(d);
+  l.records = on && devresizes(d);
   l.fgnow = l.bgnow = -1;
   return l;
-}
-
-// A console made on malloc alone, every part of it fresh; the big buffers are left as
-// they come, untouched until used.
-static console *make(writer out, const looks &l) {
-  void *at = std::malloc(sizeof(console));
-  if (!at) return nullptr;
-  auto c = static_cast<console *>(at);
-  c->out.capture = out;
-  c->out.npending = c->out.rowat = c->out.nheld = c->out.clearend = c->out.rowlen = 0;
-  c->out.holding = l.onterm;
-  c->look = l;
-  c->reader = {};
-  c->input.kind = how::undecided;
-  c->input.fd = 0;
-  c->input.at = c->input.len = 0;
-  c->input.keys = {};
-  c->input.line = {};
-  c->input.cuts = {};
-  c->input.cursor = 0;
-  c->input.cols = 0;
-  c->input.past = {};
-  c->trx.on = c->trx.gone = false;
-  new (&c->trx.held) devfile;
-  c->record = {nullptr, 0, 0, 0};
-  c->say = {};
-  new (&c->dev) device;
-  sayso(*c);
-  return c;
-}
-
-console *conopen(writer out, const char *term, const char *nocolor, bool ownecho) {
-  looks l = lookof(term, nocolor);
-  l.ownecho = l.onterm && ownecho;
-  return make(out, l);
-}
-
-void conclose(console *c) {
-  if (!c) return;
-  devtrxclose(c->trx.held);  // nothing more goes there
-  std::free(c->record.at);
-  std::free(c->input.line.at);
-  pastfree(c->input.past);
-  std::free(c);
-}
-
-console *ttyopen() {
-  device probe;
-  const char *term = devterm(probe);
-  console *c = make(nullptr, lookof(term, std::getenv("NO_COLOR")));
-  if (!c) {
-    char line[96];
-    int n = std::snprintf(line, sizeof line, "palaver: cannot start: %s\n", std::strerror(ENOMEM));
-    deverror(line, n < 0 ? 0 : static_cast<size_t>(n));
-    return nullptr;
-  }
-  c->dev = probe;
-  if (!c->look.onterm) return c;
-  c->look.ownecho = devtake(c->dev, c->say);
-  if (c->look.ownecho) {
-    queue(*c, pasteon, std::strlen(pasteon));  // not for the window's record: asked for once
-    c->look.pastes = true;
-    sayso(*c);
-  }
-  return c;
 }
 
 // Queued, and kept for the window's record.
@@ -182,7 +111,7 @@ void ttyclose(console &c) {
   if (c.look.onterm && c.look.lfkeeps) queue(c, "\r", 1);  // the shell's words begin their own line
   flush(c);
   holdwarnings(c, false);
-  if (c.look.onterm) (void)devmode(c.dev, devmodes::found);  // nothing more to be done if it fails
+  if (c.look.onterm) (void)devmode(*c.dev, devmodes::found);  // nothing more to be done if it fails
 }
 
 void showprompt(console &c, const promptpart *prompt, size_t parts) {

@@ -150,7 +150,7 @@ size_t layout::run() {
 
 int repaint(console &c, size_t linecols) {
   int rows = 0, cols = 0;
-  devsize(c.dev, rows, cols);
+  devsize(*c.dev, rows, cols);
   if (rows <= 0 || cols <= 0) rows = 24, cols = 80;  // a window that tells no size: the usual one
   drawagain(c, rows, cols, linecols);
   return cols;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "replies/replies.h"
@@ -31,6 +33,34 @@ class listclock : public clocks {
  private:
   std::vector<time_t> seconds;
 };
+
+// The generator as the draws test pins it: the state times 22695477 plus 1, and the
+// result bits 16 to 30 of the new state.
+inline int advance(uint32_t &s) {
+  s = s * 22695477u + 1u;
+  return static_cast<int>((s >> 16) & 32767u);
+}
+
+// Whether the draws from state s give, in turn, each result mod its modulus as asked.
+inline bool drawsfrom(uint32_t s, std::initializer_list<std::pair<int, int>> want) {
+  for (auto [mod, is] : want)
+    if (advance(s) % mod != is) return false;
+  return true;
+}
+
+// The first state from which the draws come as asked.
+inline uint32_t statefor(std::initializer_list<std::pair<int, int>> want) {
+  uint32_t s = 0;
+  while (!drawsfrom(s, want)) ++s;
+  return s;
+}
+
+// The first second whose seed (its low 16 bits) gives the draws as asked; -1 if none does.
+inline time_t secondfor(std::initializer_list<std::pair<int, int>> want) {
+  for (time_t t = 0; t < 65536; ++t)
+    if (drawsfrom(static_cast<uint32_t>(t), want)) return t;
+  return -1;
+}
 
 // A rule as a failure names it: its number, and its name as the table has it.
 inline void PrintTo(rule r, std::ostream *os) {

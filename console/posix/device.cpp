@@ -9,12 +9,13 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <new>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/device.h"
+#include "console/posix/device.h"
 
 // What the signal handlers read and write, and nothing else is program-wide: what the
 // console has them send; the person's modes as we found them (written before the handlers
@@ -298,6 +299,19 @@ static void holdfds() {
     }
   }
 }
+
+device *devmake() {
+  void *at = std::malloc(sizeof(device));
+  return at ? new (at) device : nullptr;
+}
+
+void devfree(device *d) { std::free(d); }
+
+const char *devnocolor(device &) { return std::getenv("NO_COLOR"); }
+
+// A terminal turns a bare LF into CR LF; and its window can be resized under us.
+bool devlfkeeps(device &) { return false; }
+bool devresizes(device &) { return true; }
 
 const char *devterm(device &) {
   holdfds();

@@ -6,6 +6,8 @@
 
 #include <signal.h>
 
+#include "console/device.h"
+
 // The terminal as the reader and the writer see it: whether it was taken (standard output
 // a terminal that takes sequences); the input's descriptor; while a line is read, the
 // signals held and the mask before, and whether we were in the foreground when last
@@ -17,16 +19,6 @@ struct device {
   sigset_t before;
   bool foreground = false;
 };
-
-// trans.txt, open; dev and inode in vol and index.
-struct devfile {
-  int fd = -1;
-  unsigned long long vol = 0, index = 0;
-};
-
-// A terminal turns a bare LF into CR LF; and its window can be resized under us.
-inline constexpr bool devlfkeeps = false;
-inline constexpr bool devresizes = true;
 
 // Edits in UTF-8: the person's own locale where it is that, C.UTF-8 where it is not (for
 // libedit, beside the device).

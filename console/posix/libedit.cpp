@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "console/inner.h"
+#include "console/posix/device.h"
 #include "console/utf8.h"
 
 // What we use of libedit, looked up by name; the history lives as long as the conversation
@@ -306,12 +307,12 @@ static int readchar(EditLine *e, wchar_t *wc) {
       *wc = '\n';
       return 1;
     }
-    if (devheard(ed.c->dev, devnews::resized) || !roomy(e)) redraw(e, true);
-    if (devheard(ed.c->dev, devnews::resumed)) redraw(e, false);
+    if (devheard(*ed.c->dev, devnews::resized) || !roomy(e)) redraw(e, true);
+    if (devheard(*ed.c->dev, devnews::resumed)) redraw(e, false);
     keykind got = typed.at < typed.len ? takekey(e, quiet) : keykind::more;
     if (got != keykind::more && got != keykind::pause) continue;
     compact();
-    if (devheard(ed.c->dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
+    if (devheard(*ed.c->dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
     long k = keyread(*ed.c, typed.buf + typed.len, sizeof typed.buf - typed.len, got == keykind::pause ? keypause : -1);
     if (k == devlull) quiet = true;
     if (k == devwoken || k == devlull) continue;
@@ -464,15 +465,15 @@ piece devline(console &c, const promptpart *prompt, size_t parts) {
   typedinput &typed = c.input;
   EditLine *el = ed.el;
   promptform(c, prompt, parts, ed.prompt, sizeof ed.prompt, '\1');
-  devhold(c.dev, true);
-  if (devheard(c.dev, devnews::resumed)) reshow(c);  // stopped during the answer: its row first, then the rest of it
-  if (devheard(c.dev, devnews::resized)) (void)repaint(c, 0);  // a resize during the answer: the window at its new size first
+  devhold(*c.dev, true);
+  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer: its row first, then the rest of it
+  if (devheard(*c.dev, devnews::resized)) (void)repaint(c, 0);  // a resize during the answer: the window at its new size first
   ed.handedon = false;
   ed.back = 0;
   int count = 0;
   const wchar_t *line = ed.call.gets(el, &count);
   int err = errno;
-  devhold(c.dev, false);
+  devhold(*c.dev, false);
   errno = err;
   if (!line || count <= 0) return {nullptr, count < 0 ? -1 : 0, true};
   // A line handed on because it was full goes on in the next: its break is none of the

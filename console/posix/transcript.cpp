@@ -1,5 +1,5 @@
 // trans.txt as POSIX keeps files: only a regular file of one link that we made ourselves,
-// never a link or a FIFO, locked with flock against a second palaver.
+// never a link, a second name or a FIFO, locked with flock against a second palaver.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,9 +14,19 @@ static const char trxname[] = "trans.txt";  // in the current directory
 // O_NOFOLLOW meets a symbolic link with ELOOP, a FIFO without a reader or a socket gives
 // ENXIO; a FIFO must not hold the conversation up, hence O_NONBLOCK.
 static const int trxflags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// What a file that is not a regular one is, in the person's words.
+static const char *kind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "not a regular file";
+}
+
 static const char *openfailed(int err) {
   if (err == ELOOP) return "a symbolic link";
-  return err == ENXIO ? "not a regular file" : std::strerror(err);
+  if (err != ENXIO) return std::strerror(err);
+  struct stat st;  // which of the two it is, told by its name: it may change meanwhile
+  return lstat(trxname, &st) == 0 ? kind(st.st_mode) : "not a regular file";
 }
 
 // The name kept changing between our looks at it, as only a race with us makes it do.
@@ -26,7 +36,8 @@ static const char raced[] = "changed again and again as it was opened";
 // link planted in our place, symbolic or hard, would send the words into someone else's.
 static const char *unfit(int fd, struct stat &st) {
   if (fstat(fd, &st) != 0) return std::strerror(errno);
-  return S_ISREG(st.st_mode) && st.st_nlink == 1 ? nullptr : "not a regular file";
+  if (!S_ISREG(st.st_mode)) return kind(st.st_mode);
+  return st.st_nlink == 1 ? nullptr : "has another name";
 }
 
 static const char *locked(int fd) {

@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
-#include "console/device.h"
+#include "console/win32/device.h"
 #include "console/player.h"
 #include "console/utf8.h"
 #include "console/win32/host.h"
@@ -33,31 +34,6 @@ static struct heldconsole {
   const handover *volatile say;
   SRWLOCK writing;
 } held;
-
-DWORD rawwrite(HANDLE h, const char *s, size_t n) {
-  while (n > 0) {
-    DWORD chunk = n > 0x10000 ? 0x10000 : static_cast<DWORD>(n), done = 0;
-    if (!WriteFile(h, s, chunk, &done, nullptr)) return GetLastError();
-    if (done == 0) return ERROR_DISK_FULL;
-    s += done;
-    n -= done;
-  }
-  return 0;
-}
-
-DWORD textwrite(HANDLE h, const char *s, size_t n) {
-  char out[4096];
-  size_t k = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (k + 2 > sizeof out) {
-      if (DWORD err = rawwrite(h, out, k)) return err;
-      k = 0;
-    }
-    if (s[i] == '\n') out[k++] = '\r';
-    out[k++] = s[i];
-  }
-  return rawwrite(h, out, k);
-}
 
 // Standard error is a text stream too, and on a console that keeps the column at a bare LF
 // a message must still begin its own line.
@@ -210,6 +186,20 @@ static BOOL WINAPI onevent(DWORD event) {
   leave();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
+
+device *devmake() {
+  void *at = std::malloc(sizeof(device));
+  return at ? new (at) device : nullptr;
+}
+
+void devfree(device *d) { std::free(d); }
+
+const char *devnocolor(device &) { return std::getenv("NO_COLOR"); }
+
+// The console keeps the column at a bare LF, as we set it, and the old one as we play it;
+// a resized console window is the console's own to draw.
+bool devlfkeeps(device &) { return true; }
+bool devresizes(device &) { return false; }
 
 const char *devterm(device &d) {
   d.out = GetStdHandle(STD_OUTPUT_HANDLE);

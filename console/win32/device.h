@@ -6,8 +6,9 @@
 
 #include <cstddef>
 
-// The handles are Windows' own HANDLE, a pointer, kept as void * so that the console's
-// portable files never meet windows.h and its names.
+#include "console/device.h"
+
+// The handles are Windows' own HANDLE, a pointer, kept as void * as devfile's is.
 
 // The console's output and input, once looked at: standard output's handle and whether it
 // is a console we took; the input's handle, and whether it is a console, whose own line
@@ -24,16 +25,3 @@ struct device {
   int tries = 0;
   char words[160];
 };
-
-// trans.txt, open (null when not); its volume and file index in vol and index; words as
-// the device's.
-struct devfile {
-  void *h = nullptr;
-  unsigned long long vol = 0, index = 0;
-  char words[160];
-};
-
-// The console keeps the column at a bare LF, as we set it, and the old one as we play it;
-// a resized console window is the console's own to draw.
-inline constexpr bool devlfkeeps = true;
-inline constexpr bool devresizes = false;

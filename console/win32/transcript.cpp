@@ -21,12 +21,15 @@ static HANDLE trxopen(DWORD access, DWORD sharing) {
                      nullptr);
 }
 
-// A directory cannot be opened as a file at all: said as Linux says it.
+// A directory cannot be opened as a file at all: said as Linux says it. A name no device
+// answers (ERROR_NO_SUCH_DEVICE, which mingw's headers lack: a socket, as wine shows one) is
+// no file either.
+static const DWORD nodevice = 433;
 static const char *openfailed(devfile &f, DWORD err) {
   DWORD attrs = GetFileAttributesW(trxname);
   if (err == ERROR_ACCESS_DENIED && attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
     return "Is a directory";
-  return why(err, f.words);
+  return err == nodevice ? "not a regular file" : why(err, f.words);
 }
 
 static bool symlinked(HANDLE h) {
@@ -43,17 +46,28 @@ static fileid idof(const BY_HANDLE_FILE_INFORMATION &info) {
   return {info.dwVolumeSerialNumber, static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
 }
 
+// What a handle that is no file on a disk holds, in the person's words: a FIFO is a pipe
+// to Windows, as wine shows one.
+static const char *kind(HANDLE h) {
+  switch (GetFileType(h)) {
+    case FILE_TYPE_PIPE: return "a FIFO";
+    case FILE_TYPE_CHAR: return "a device";
+    default: return "not a regular file";
+  }
+}
+
 // Why the opened file will not do, or null, with id the file: only a plain file on a disk,
 // of one link, will, since a link planted in our place, symbolic or hard, would send the
 // words into someone else's.
 static const char *unfit(devfile &f, HANDLE h, fileid &id) {
-  if (GetFileType(h) != FILE_TYPE_DISK) return "not a regular file";
+  if (GetFileType(h) != FILE_TYPE_DISK) return kind(h);
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return why(GetLastError(), f.words);
   id = idof(info);
   if (symlinked(h)) return "a symbolic link";
-  const DWORD odd = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-  return (info.dwFileAttributes & odd) == 0 && info.nNumberOfLinks == 1 ? nullptr : "not a regular file";
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return "a device";
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return "not a regular file";
+  return info.nNumberOfLinks == 1 ? nullptr : "has another name";
 }
 
 // The lock: one byte far past the end of any transcript, so that our own appends through

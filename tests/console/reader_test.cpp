@@ -1,49 +1,25 @@
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/fixture.h"
 
 using Getln = Fresh;
 
-// Every input the reader yields from a stream, up to the end it reports.
-static std::vector<std::string> inputs(const std::string &bytes) {
+// Every input the reader yields from these bytes, up to the end it reports, when each read
+// takes size of them (0: all at once).
+static std::vector<std::string> inreads(console &c, device &d, const std::string &bytes, size_t size = 0) {
+  size_t each = size ? size : bytes.size();
+  d.script.clear();
+  d.next = d.at = 0;
+  for (size_t at = 0; at < bytes.size(); at += each) d.script.push_back(typed(bytes.substr(at, each)));
   std::vector<std::string> got;
-  int in = streamof(bytes);
-  lnopen(*con, in);
+  lnopen(c, 0);
   char buf[255];
   const promptpart none[] = {{0, ""}};
-  while (getln(*con, buf, none) == 1) got.emplace_back(buf);
+  while (getln(c, buf, none) == 1) got.emplace_back(buf);
   // Once ended, it stays ended.
-  EXPECT_EQ(getln(*con, buf, none), 0);
-  EXPECT_EQ(getln(*con, buf, none), 0);
-  close(in);
-  return got;
-}
-
-// Every input the reader yields from these bytes when each read takes size of them: a
-// socket of packets hands over one packet a read, written meanwhile by a thread of its own.
-static std::vector<std::string> inreads(const std::string &bytes, size_t size) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return {"no socket"};
-  std::thread feeder([&] {
-    for (size_t at = 0; at < bytes.size(); at += size) {
-      std::string packet = bytes.substr(at, size);
-      if (write(ends[1], packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) break;
-    }
-    close(ends[1]);
-  });
-  std::vector<std::string> got;
-  lnopen(*con, ends[0]);
-  char buf[255];
-  const promptpart none[] = {{0, ""}};
-  while (getln(*con, buf, none) == 1) got.emplace_back(buf);
-  feeder.join();
-  close(ends[0]);
+  EXPECT_EQ(getln(c, buf, none), 0);
+  EXPECT_EQ(getln(c, buf, none), 0);
   return got;
 }
 
@@ -70,15 +46,16 @@ TEST_F(Getln, SplitsStreamsIntoInputs) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(inputs(c.bytes), c.want);
+    EXPECT_EQ(inreads(*con, *dev, c.bytes), c.want);
   }
 }
 
 TEST_F(Getln, APieceEndsBetweenUTF8Characters) {
-  auto rep = [](const std::string &s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
+  // n copies of s after head (built by appending: mingw's g++ sees an overlap that is not
+  // there in a string put before another).
+  auto rep = [](const std::string &s, int n, std::string head = "") {
+    for (int i = 0; i < n; ++i) head += s;
+    return head;
   };
   const std::string e = "\xc3\xa9", cjk = "\xe6\x97\xa5", four = "\xf0\x9f\x98\x80";
   const struct {
@@ -86,9 +63,9 @@ TEST_F(Getln, APieceEndsBetweenUTF8Characters) {
     std::string bytes;
     std::vector<std::string> want;
   } cases[] = {
-      {"two-byte character across the cut", "a" + rep(e, 150) + "\n", {"a" + rep(e, 126), rep(e, 24)}},
+      {"two-byte character across the cut", rep(e, 150, "a") + "\n", {rep(e, 126, "a"), rep(e, 24)}},
       {"three-byte character across the cut", rep(cjk, 100) + "\n", {rep(cjk, 84), rep(cjk, 16)}},
-      {"four-byte character across the cut", "a" + rep(four, 70) + "\n", {"a" + rep(four, 63), rep(four, 7)}},
+      {"four-byte character across the cut", rep(four, 70, "a") + "\n", {rep(four, 63, "a"), rep(four, 7)}},
       {"a character that ends at the cut stays", rep(e, 127) + "b\n", {rep(e, 127), "b"}},
       {"Latin-1 is cut where it stands", std::string(300, '\xe9') + "\n", {std::string(254, '\xe9'), std::string(46, '\xe9')}},
       {"a lead byte and no character", std::string(253, 'a') + "\xc3(\n", {std::string(253, 'a') + "\xc3", "("}},
@@ -96,13 +73,13 @@ TEST_F(Getln, APieceEndsBetweenUTF8Characters) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(inputs(c.bytes), c.want);
+    EXPECT_EQ(inreads(*con, *dev, c.bytes), c.want);
   }
 }
 
 TEST_F(Getln, ANulByteEndsTheTextButNotTheRead) {
   const std::string bytes("ab\0cd\nef\n", 9);
-  EXPECT_EQ(inputs(bytes), (std::vector<std::string>{"ab", "ef"}));
+  EXPECT_EQ(inreads(*con, *dev, bytes), (std::vector<std::string>{"ab", "ef"}));
 }
 
 TEST_F(Getln, TheCutIsTheSameWhateverTheReadsSizes) {
@@ -138,6 +115,6 @@ TEST_F(Getln, TheCutIsTheSameWhateverTheReadsSizes) {
   }
   for (size_t size = 1; size <= 4096; ++size) {
     SCOPED_TRACE("reads of " + std::to_string(size) + " bytes");
-    ASSERT_EQ(inreads(bytes, size), want);
+    ASSERT_EQ(inreads(*con, *dev, bytes, size), want);
   }
 }

@@ -651,6 +651,39 @@ TEST(Keys, EveryCharacterAndByteReachesTheLineThroughTheEditor) {
   }
 }
 
+TEST(Keys, AByteThatBeginsNoCharacterShowsAsItsNumberAndIsErasedWhole) {
+  // Each byte that begins no character alone, then Backspace and more text: the row shows
+  // the line that is answered and recorded. Then bytes kept in the line, shown by number.
+  std::vector<std::string> lines, rows;
+  for (int b = 0x80; b <= 0xff; ++b) lines.push_back("ab" + std::string(1, static_cast<char>(b)) + "\177cd");
+  lines.push_back("a\x80\xa0\xc3\xe2\xf0\xff" "b");
+  const char *kept = "a\\U+DC80\\U+DCA0\\U+DCC3\\U+DCE2\\U+DCF0\\U+DCFFb";
+  NoLibedit none;
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "our own editor" : "libedit");
+    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
+    ASSERT_TRUE(t.prompt());
+    rows.clear();
+    for (const std::string &l : lines) {
+      t.type(letme + l + "\r");
+      ASSERT_TRUE(t.waitfor("COMPUTER:  "));
+      ASSERT_TRUE(t.prompt());
+      rows.push_back(t.row(t.cursor().row - 4));
+    }
+    t.type("x\r");
+    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+    std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+    ASSERT_EQ(got.size(), lines.size());
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      SCOPED_TRACE(0x80 + i);
+      EXPECT_EQ(got[i], letme + "abcd");
+      EXPECT_EQ(rows[i], "YOU:  " + got[i]);
+    }
+    EXPECT_EQ(got.back(), letme + lines.back());
+    EXPECT_EQ(rows.back(), "YOU:  " + letme + kept);
+  }
+}
+
 TEST(Keys, APasteIsTypedTextEachLineAfterItsPrompt) {
   const std::string in = "\033[200~", out = "\033[201~";
   NoLibedit none;

@@ -2,6 +2,7 @@
 // its transcript, and each failure it must tell.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,69 @@ TEST(Pipes, TheTranscriptOfAShortConversation) {
   EXPECT_EQ(dir.read("trans.txt"),
             std::string("\n") + banner + "YOU: " + " " + "hello" + "\n" + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU: " +
                 " " + ending);
+}
+
+TEST(Pipes, TheWholeTranscriptOfEveryKindOfLine) {
+  // Empty lines, a line cut at 254 bytes (the cut falls after its comma), the clock's reply
+  // at a wall clock that stands still, and byte 26, after which nothing is read.
+  static const char lib[] = PALAVER_FROZEN;
+  Scratch dir;
+  const std::string cut = std::string(253, 'a') + ",", rest = std::string(45, 'b') + "!";
+  Running run({"/t"}, dir, {std::string("LD_PRELOAD=") + lib, "TZ=UTC0",
+                            "ASAN_OPTIONS=verify_asan_link_order=0"});  // a sanitized build takes the preload too
+  run.type("hello\n\nWhat time is it?\n" + cut + rest + "\n\n\x1a" "hello\n");
+  Outcome r = run.finish();
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+  EXPECT_EQ(dir.read("trans.txt"), std::string("\n") + banner +
+                                       "YOU:  hello\n" + "\nCOMPUTER:  Hello.\r\n\r\n" +
+                                       "YOU:  \n" +
+                                       "YOU:  What time is it?\n" + "\nCOMPUTER:  It is now 1:07 PM\r\n\r\n" +
+                                       "YOU:  " + cut + "\n" + "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n" +
+                                       "YOU:  " + rest + "\n" + "\nCOMPUTER:  Should we talk about something else?\r\n\r\n" +
+                                       "YOU:  \n" +
+                                       "YOU:  " + ending);
+}
+
+// A refused transcript tells why, in its own words, once; the conversation is the same.
+TEST(Pipes, ARefusedTranscriptSaysWhy) {
+  Scratch outside;
+  std::ofstream(outside.path / "f") << "someone's words";
+  const struct {
+    const char *name;
+    void (*make)(const fs::path &trans, const fs::path &theirs);
+    const char *why;
+  } cases[] = {
+      {"a second name of a file outside", [](const fs::path &t, const fs::path &f) { fs::create_hard_link(f, t); },
+       "has another name"},
+      {"a symbolic link to it", [](const fs::path &t, const fs::path &f) { fs::create_symlink(f, t); },
+       "a symbolic link"},
+      {"a FIFO", [](const fs::path &t, const fs::path &) { mkfifo(t.c_str(), 0600); }, "a FIFO"},
+      {"a directory", [](const fs::path &t, const fs::path &) { fs::create_directory(t); }, "Is a directory"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    c.make(dir.path / "trans.txt", outside.path / "f");
+    Outcome r = hostile("hello\nx\n", [] {}, {"/t"}, dir);
+    EXPECT_EQ(r.err, std::string("palaver: cannot write trans.txt: ") + c.why + "; the conversation goes on without it\n");
+    EXPECT_EQ(r.out, std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n");
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+  }
+  EXPECT_EQ(outside.read("f"), "someone's words");
+}
+
+TEST(Pipes, ASecondNameGivenMeanwhileIsToldAndNothingMoreIsWritten) {
+  Scratch dir;
+  Running run({"/t"}, dir);
+  run.type("hello\n");
+  ASSERT_TRUE(run.waitfor(0, "Hello.\r\n\r\nYOU:  "));
+  fs::create_hard_link(dir.path / "trans.txt", dir.path / "kept");
+  run.type("hello\nx\n");
+  Outcome r = run.finish();
+  EXPECT_EQ(r.err, "palaver: cannot write trans.txt: has another name; the conversation goes on without it\n");
+  EXPECT_EQ(dir.read("trans.txt"), std::string("\n") + banner + "YOU:  hello\n" + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  ");
+  EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
 }
 
 TEST(Pipes, OutputThatCannotBeWrittenIsAFailure) {

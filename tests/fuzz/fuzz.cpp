@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "shell/talk.h"
 #include "tests/common.h"
-#include "tests/fakes.h"
+#include "tests/device.h"
 
 // Every text the program answers with, written out once, apart from the program.
 static const char known[] = {
@@ -192,8 +192,8 @@ static std::vector<std::string> answered(const inputs &in) {
 }
 
 // A line as our echo shows it: a control byte as ^ and its letter, a C1 control as \U+00
-// and its number, a byte from 80 to 9F that begins no character as \U+DC and its own, and
-// every other character as it is.
+// and its number, a byte that begins no character as \U+DC and its own, and every other
+// character as it is.
 static std::string safely(const std::string &line) {
   static const char hex[] = "0123456789ABCDEF";
   auto number = [&](const char *lead, unsigned char b) { return lead + std::string{hex[b >> 4], hex[b & 15]}; };
@@ -206,7 +206,7 @@ static std::string safely(const std::string &line) {
       shown += std::string{'^', static_cast<char>(u ^ 64)};
     } else if (len == 2 && u == 0xc2 && at[i + 1] < 0xa0) {
       shown += number("\\U+00", at[i + 1]);
-    } else if (len == 0 && u >= 0x80 && u < 0xa0) {
+    } else if (len == 0 && u >= 0x80) {
       shown += number("\\U+DC", u);
     } else {
       shown.append(line, i, len ? len : 1);
@@ -267,17 +267,17 @@ static std::string scratch;
 
 // One conversation on these bytes, on the terminal path or a pipe's, with or without /t.
 static std::string converse(const std::string &typed, bool terminal, bool transcript, size_t start) {
-  installfakes();
   moving clk(start);
   conversation c;
-  if (terminal) onterminal("xterm", nullptr, true);
-  int in = streamof(typed);
+  auto dev = new device;
+  if (terminal) dev->term = "xterm", dev->ownecho = true;
+  dev->script = {::typed(typed)};
+  console *con = conon(dev);
   char name[] = "palaver", t[] = "/t";
   char *argv[] = {name, t, nullptr};
-  talk(transcript ? 2 : 1, argv, in, *con, clk, c);
-  close(in);
-  std::string got = screen;
-  removefakes();
+  talk(transcript ? 2 : 1, argv, 3, *con, clk, c);  // not standard input: no editor, our own echo
+  std::string got = dev->out;
+  conclose(con);
   return got;
 }
 

@@ -3,11 +3,16 @@
 #include <unistd.h>
 #ifndef _WIN32
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #endif
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <fstream>
 #include <string>
@@ -18,6 +23,7 @@
 #include "tests/engine.h"
 #include "tests/fixture.h"
 #include "tests/scratch.h"
+#include "tests/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -29,16 +35,14 @@ static const std::string hello = "\nCOMPUTER:  Hello.\r\n\r\n";
 class Talk : public Fresh {
  protected:
   // Runs one whole conversation on these typed bytes and answers its exit status.
-  int converse(const std::string &typed, std::vector<const char *> args = {}) {
+  int converse(const std::string &bytes, std::vector<const char *> args = {}) {
     args.insert(args.begin(), "palaver");
-    int in = streamof(typed);
-    int status = talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), in, *con, clk, c);
-    close(in);
-    return status;
+    dev->script = {::typed(bytes)};
+    return talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), 0, *con, clk, c);
   }
   // A new conversation on a clean console, its clock at these seconds.
   void anew(std::initializer_list<time_t> seconds = {0}) {
-    installfakes();
+    onterminal(nullptr);
     c = conversation{};
     clk = listclock(seconds);
   }
@@ -54,7 +58,7 @@ static std::string repeat(const std::string &s, int n) {
 
 TEST_F(Talk, ShortConversationWritesExactlyThis) {
   EXPECT_EQ(converse("hello\nx\n"), 0);
-  EXPECT_EQ(screen, banner + you + hello + you + ending + "Bye.\n\n");
+  EXPECT_EQ(dev->out, banner + you + hello + you + ending + "Bye.\n\n");
   EXPECT_EQ(c.dia, 2);
 }
 
@@ -62,21 +66,11 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
   onterminal("xterm", nullptr);
   converse("hello\nx\n");
   const std::string prompt = "\033[93mYOU: \033[92m ";
-#ifdef _WIN32
-  // The Windows console keeps the column at a bare LF itself, and the shell's words begin
-  // at the start of the row the cursor is left on.
-  EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\nPALAVER\r\n\r\n\r\nEnter 'x' to exit."
-                    "\r\n\r\n\r\n\r\n\r\nCOMPUTER:  Talk to me.\r\n\r\n" +
-                        prompt + "\033[92m\nCOMPUTER:  Hello.\r\n\r\n" + prompt +
-                        "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n"
-                        "\033[39m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m\r");
-#else
-  EXPECT_EQ(screen, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\033DPALAVER\r\033D\r\033D\r\033DEnter 'x' to exit."
+  EXPECT_EQ(dev->out, "\033[2 q\033[97m\033[40m\033[2J\033[H" "\033DPALAVER\r\033D\r\033D\r\033DEnter 'x' to exit."
                     "\r\033D\r\033D\r\033D\r\033D\r\033DCOMPUTER:  Talk to me.\r\033D\r\033D" +
                         prompt + "\033[92m\033DCOMPUTER:  Hello.\r\033D\r\033D" + prompt +
                         "\r\033D\r\033D{TERMINATING CONVERSATION}\r\033D\r\033D"
                         "\033[39m\033[49m\033[2J\033[HBye.\n\n\033[0 q\033[0m");
-#endif
 }
 
 // A count kept on purpose: a turn goes out in one write, so that a terminal shows it whole;
@@ -84,11 +78,11 @@ TEST_F(Talk, OnATerminalColoursAndCursorComeInOrder) {
 TEST_F(Talk, EachTurnIsOneWriteOnATerminalAndEachReadOneOffIt) {
   const std::string typed = "hello\nhelp\nhi there\nI am here\nx\n";
   EXPECT_EQ(converse(typed), 0);
-  EXPECT_EQ(writes, 1 + 1) << "one before the one read that takes all five lines, and the exit's";
+  EXPECT_EQ(dev->writes, 1 + 1) << "one before the one read that takes all five lines, and the exit's";
   anew();
   onterminal("xterm", nullptr);
   converse(typed);
-  EXPECT_EQ(writes, 5 + 1) << "one a turn, and the exit's";
+  EXPECT_EQ(dev->writes, 5 + 1) << "one a turn, and the exit's";
 }
 
 TEST_F(Talk, TheseLinesEndTheConversation) {
@@ -103,7 +97,7 @@ TEST_F(Talk, TheseLinesEndTheConversation) {
     anew();
     EXPECT_EQ(converse(row.typed), 0);
     EXPECT_EQ(c.dia, row.dia);
-    EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n")) << screen;
+    EXPECT_TRUE(dev->out.ends_with(you + ending + "Bye.\n\n")) << dev->out;
   }
 }
 
@@ -113,19 +107,19 @@ TEST_F(Talk, NearExitLinesAreAnswered) {
     anew();
     converse(std::string(typed) + "x\n");
     EXPECT_EQ(c.dia, 2);
-    EXPECT_NE(screen.find(you + "\nCOMPUTER:  "), std::string::npos) << screen;
+    EXPECT_NE(dev->out.find(you + "\nCOMPUTER:  "), std::string::npos) << dev->out;
   }
 }
 
 TEST_F(Talk, EmptyLinesWriteALineFeedAndCountForNothing) {
   converse("\n.\nhello\n\nx\n");
-  EXPECT_EQ(screen, banner + you + "\n" + you + "\n" + you + hello + you + "\n" + you + ending + "Bye.\n\n");
+  EXPECT_EQ(dev->out, banner + you + "\n" + you + "\n" + you + hello + you + "\n" + you + ending + "Bye.\n\n");
   EXPECT_EQ(c.dia, 2);
   // Nor do they seed: with start-up's seed from 7 alone the farewell after nine fixed
   // answers is index 4; a seed from 8 would make it index 0, from 9 index 9.
   anew({7, 8, 9});
   converse(repeat("\nhello\n.\n", 9) + "x\n");
-  EXPECT_TRUE(screen.ends_with(you + ending + "\r\n\r\nKeep in touch.\r\n\r\n")) << screen;
+  EXPECT_TRUE(dev->out.ends_with(you + ending + "\r\n\r\nKeep in touch.\r\n\r\n")) << dev->out;
 }
 
 TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
@@ -134,27 +128,27 @@ TEST_F(Talk, AFallbackAnswerReseedsAKeywordAnswerDoesNot) {
   // from 7 index 4.
   anew({7, 8, 9});
   converse(repeat("hello\n", 8) + "so what\nx\n");
-  EXPECT_TRUE(screen.ends_with(you + ending + "\r\n\r\nI really enjoyed our conversation.\r\n\r\n")) << screen;
+  EXPECT_TRUE(dev->out.ends_with(you + ending + "\r\n\r\nI really enjoyed our conversation.\r\n\r\n")) << dev->out;
 }
 
 TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
-  // Two general prompts in one second: the second waits, its lead-in already on the screen.
+  // Two general prompts in one second: the second waits, its lead-in already on the dev->out.
   struct watched final : listclock {
-    watched() : listclock{1000} {}
+    explicit watched(const std::string &written) : listclock{1000}, out(written) {}
     time_t next(time_t second) override {
-      seen = screen;
+      seen = out;
       return listclock::next(second);
     }
+    const std::string &out;
     std::string seen;
-  } clock;
-  int in = streamof("so what\nand then\nx\n");
+  } clock(dev->out);
+  dev->script = {typed("so what\nand then\nx\n")};
   char name[] = "palaver";
   char *argv[] = {name, nullptr};
-  talk(1, argv, in, *con, clock, c);
-  close(in);
+  talk(1, argv, 0, *con, clock, c);
   EXPECT_EQ(clock.waits, 1);
   EXPECT_TRUE(clock.seen.ends_with(you + "\nCOMPUTER:  ")) << clock.seen;
-  EXPECT_EQ(screen.substr(clock.seen.size()), "Have you always felt this way?\r\n\r\n" + you + ending + "Bye.\n\n");
+  EXPECT_EQ(dev->out.substr(clock.seen.size()), "Have you always felt this way?\r\n\r\n" + you + ending + "Bye.\n\n");
 }
 
 TEST_F(Talk, TenCountedLinesEarnAFarewell) {
@@ -176,7 +170,21 @@ TEST_F(Talk, TenCountedLinesEarnAFarewell) {
     anew({1});
     converse(row.typed);
     EXPECT_EQ(c.dia, row.dia);
-    EXPECT_TRUE(screen.ends_with(you + ending + row.parting)) << screen;
+    EXPECT_TRUE(dev->out.ends_with(you + ending + row.parting)) << dev->out;
+  }
+}
+
+TEST_F(Talk, EachFarewellAtTheIndexItIsDrawnAtAndByeBeforeTheTenthLine) {
+  // Nine fixed answers draw nothing: the farewell's draw is the first after start-up's seed.
+  static_assert(std::size(texts::farewell) == 10);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(testing::Message() << "farewell index " << i);
+    anew({secondfor({{10, i}})});
+    converse(repeat("hello\n", 9) + "x\n");
+    EXPECT_EQ(dev->out, banner + repeat(you + hello, 9) + you + ending + texts::farewell[i]);
+    anew({secondfor({{10, i}})});
+    converse(repeat("hello\n", 8) + "x\n");
+    EXPECT_EQ(dev->out, banner + repeat(you + hello, 8) + you + ending + texts::shortbye);
   }
 }
 
@@ -193,7 +201,7 @@ TEST_F(Talk, AScriptedConversationFollowsTheGenerator) {
                               you + "\nCOMPUTER:  Leaving so soon?\r\n\r\n" + repeat(you + hello, 15) +
                               you + "\nCOMPUTER:  If you must leave, enter X to end this session.\r\n\r\n" +
                               you + "\nCOMPUTER:  Did you want to add something to that?\r\n\r\n";
-  EXPECT_EQ(screen, banner + answers + you + ending + "\r\n\r\nIt was nice speaking with you.\r\n\r\n");
+  EXPECT_EQ(dev->out, banner + answers + you + ending + "\r\n\r\nIt was nice speaking with you.\r\n\r\n");
   EXPECT_EQ(c.dia, 22);
   EXPECT_EQ(c.engine.lastgen, 4);
   EXPECT_EQ(clk.waits, 0);
@@ -203,8 +211,8 @@ TEST_F(Talk, LongLinesAreReadInPieces) {
   // 300 bytes: two inputs, each answered. 254 bytes: one, then an empty one.
   converse(std::string(300, 'a') + "\n" + std::string(254, 'b') + "\nx\n");
   EXPECT_EQ(c.dia, 4);
-  EXPECT_EQ(answers(screen), 3u);
-  EXPECT_NE(screen.find("\r\n\r\n" + you + "\n" + you + ending), std::string::npos);
+  EXPECT_EQ(answers(dev->out), 3u);
+  EXPECT_NE(dev->out.find("\r\n\r\n" + you + "\n" + you + ending), std::string::npos);
 }
 
 // The Windows console keeps trans.txt in text mode and locks it in its own way: its
@@ -265,7 +273,7 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
     SCOPED_TRACE(testing::PrintToString(row.args));
     anew();
     EXPECT_EQ(witherr("hello\nx\n", row.args), row.told);
-    EXPECT_EQ(screen, banner + you + hello + you + ending + "Bye.\n\n");
+    EXPECT_EQ(dev->out, banner + you + hello + you + ending + "Bye.\n\n");
     EXPECT_FALSE(fs::exists("trans.txt"));
   }
   std::ofstream("trans.txt") << "kept";
@@ -276,7 +284,7 @@ TEST_F(Transcript, OnlyAnExactSlashTTurnsItOn) {
   EXPECT_TRUE(trxon(*con));
 }
 
-static int fiforeader = -1;  // the other end of a FIFO that is read while we talk
+static int fiforeader = -1;  // the other end of a FIFO that is read while we talk, or a socket's
 
 TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
   std::ofstream("theirs") << "someone's words";
@@ -286,14 +294,21 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
     const char *why;
   } cases[] = {
       {"a directory", [] { fs::create_directory("trans.txt"); }, "Is a directory"},
-      {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "not a regular file"},
+      {"a FIFO nobody reads", [] { mkfifo("trans.txt", 0600); }, "a FIFO"},
       {"a FIFO that someone reads", [] {
          mkfifo("trans.txt", 0600);
          fiforeader = open("trans.txt", O_RDONLY | O_NONBLOCK);
-       }, "not a regular file"},
+       }, "a FIFO"},
+      {"a socket", [] {
+         sockaddr_un at = {};
+         at.sun_family = AF_UNIX;
+         std::strcpy(at.sun_path, "trans.txt");
+         fiforeader = socket(AF_UNIX, SOCK_STREAM, 0);
+         bind(fiforeader, reinterpret_cast<sockaddr *>(&at), sizeof at);
+       }, "a socket"},
       {"a link to another file", [] { fs::create_symlink("theirs", "trans.txt"); }, "a symbolic link"},
       {"a link to nowhere", [] { fs::create_symlink("nowhere", "trans.txt"); }, "a symbolic link"},
-      {"a hard link to another file", [] { fs::create_hard_link("theirs", "trans.txt"); }, "not a regular file"},
+      {"a hard link to another file", [] { fs::create_hard_link("theirs", "trans.txt"); }, "has another name"},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
@@ -302,17 +317,24 @@ TEST_F(Transcript, OnlyARegularFileWillDoAndItsLossIsToldOnce) {
     row.make();
     std::string err = witherr("hello\nso\nx\n", {"/t"});
     EXPECT_EQ(err, std::string("palaver: cannot write trans.txt: ") + row.why + "; the conversation goes on without it\n");
-    EXPECT_TRUE(screen.starts_with(banner + you + hello + you + "\nCOMPUTER:  ")) << screen;
-    EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
+    EXPECT_TRUE(dev->out.starts_with(banner + you + hello + you + "\nCOMPUTER:  ")) << dev->out;
+    EXPECT_TRUE(dev->out.ends_with(you + ending + "Bye.\n\n"));
     if (fiforeader >= 0) {
       char b;
-      EXPECT_LE(read(fiforeader, &b, 1), 0) << "nothing of the conversation reached the FIFO";
+      EXPECT_LE(read(fiforeader, &b, 1), 0) << "nothing of the conversation reached it";
       close(fiforeader);
       fiforeader = -1;
     }
   }
   EXPECT_EQ(slurp("theirs"), "someone's words");
   EXPECT_FALSE(fs::exists("nowhere"));
+  // A device can be made only with the right to make one (root's, in most containers).
+  anew();
+  fs::remove_all("trans.txt");
+  if (mknod("trans.txt", S_IFCHR | 0600, makedev(1, 3)) == 0) {  // /dev/null's numbers
+    EXPECT_EQ(witherr("hello\nx\n", {"/t"}),
+              "palaver: cannot write trans.txt: a device; the conversation goes on without it\n");
+  }
 }
 
 TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
@@ -323,9 +345,9 @@ TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
   std::string err = witherr("hello\nso\nx\n", {"/t"});
   EXPECT_EQ(err, "palaver: cannot write trans.txt: in use by another palaver; the conversation goes on without it\n");
   EXPECT_EQ(slurp("trans.txt"), "\nYOU:  i am A\n");
-  EXPECT_TRUE(screen.ends_with(you + ending + "Bye.\n\n"));
+  EXPECT_TRUE(dev->out.ends_with(you + ending + "Bye.\n\n"));
   close(other);
-  installfakes();
+  onterminal(nullptr);
   EXPECT_EQ(witherr("hello\nx\n", {"/t"}), "") << "once it is let go, the file is ours";
   EXPECT_EQ(slurp("trans.txt"), "\n" + banner + "YOU:  hello\n" + hello + "YOU:  " + ending);
 }
@@ -341,7 +363,7 @@ TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOne) {
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
-    installfakes();
+    onterminal(nullptr);
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = ::witherr([&] {
@@ -368,14 +390,14 @@ TEST_F(Transcript, ANewOneIsLockedToo) {
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
   close(other);
   // A new one that another palaver holds is not ours.
-  installfakes();
+  onterminal(nullptr);
   trxstart(*con);
   of(*con, "before");
   fs::rename("trans.txt", "kept");
   std::ofstream("trans.txt") << "\nYOU:  i am B\n";
   other = open("trans.txt", O_RDONLY);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  std::string err = ::witherr([] {
+  std::string err = ::witherr([&] {
     of(*con, "lost");
     of(*con, "lost again");
   });
@@ -399,11 +421,11 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
       {"saved over by an editor", [] { fs::rename("trans.txt", "kept"); std::ofstream("trans.txt") << "edited "; },
        [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "another file put in its place"},
       {"given a second name", [] { fs::create_hard_link("trans.txt", "kept"); }, [] { fs::remove("kept"); },
-       "not a regular file"},
+       "has another name"},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
-    installfakes();
+    onterminal(nullptr);
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = ::witherr([&] {

@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "tests/common.h"
-#include "tests/fixture.h"
+#include "tests/console/win32/fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +59,7 @@ class Race : public Fresh {
     fs::current_path(top / "in");
   }
   void TearDown() override {
-    installfakes();  // lets go of the transcript, so that its folder can go
+    anew();  // lets go of the transcript, so that its folder can go
     fs::current_path(home);
     fs::remove_all(top);
     Fresh::TearDown();
@@ -84,8 +84,8 @@ TEST_F(Race, NoFileOutsideTheFolderIsEverWritten) {
       racer r = {way.step, outside.wstring(), 0};
       HANDLE t = CreateThread(nullptr, 0, race, &r, 0, nullptr);
       ASSERT_NE(t, nullptr);
-      std::string err = witherr([] {
-        installfakes();
+      std::string err = witherr([&] {
+        anew();
         trxstart(*con);
         for (const char *s : {"YOU: ", " ", "hello", "\n", "\nCOMPUTER:  Hello.\r\n\r\n"}) of(*con, s);
       });
@@ -96,7 +96,7 @@ TEST_F(Race, NoFileOutsideTheFolderIsEverWritten) {
       hits += now != words;
       EXPECT_EQ(now, words) << "round " << i;
       EXPECT_TRUE(err.empty() || count(err, "\n") == 1) << err;
-      installfakes();
+      anew();
       DeleteFileW(L"trans.txt");
       DeleteFileW(L"aside");
     }

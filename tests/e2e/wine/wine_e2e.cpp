@@ -3,11 +3,16 @@
 // read back through libvterm. Its arguments: wine64, then palaver.exe.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +109,27 @@ TEST(WinePipes, TheTranscriptIsLinuxsWithEveryLfAsCrLf) {
   EXPECT_EQ(dir.read("trans.txt"), crlf("\n" + banner + "YOU: " + " " + "hello" + "\n" + hello + "YOU: " + " " + ending));
 }
 
+TEST(WinePipes, TheWholeTranscriptOfEveryKindOfLineIsLinuxsInTextMode) {
+  // Empty lines, a line cut at 254 bytes (after its comma), the clock's reply at a clock
+  // that stands still, and byte 26, after which nothing is read: every LF stored as CR LF,
+  // so that the texts' own CR LF pairs are CR CR LF.
+  Scratch dir;
+  const std::string cut = std::string(253, 'a') + ",", rest = std::string(45, 'b') + "!";
+  Outcome r = piped("hello\n\nWhat time is it?\n" + cut + rest + "\n\n\x1a" "hello\n", {"/t"}, dir,
+                    clockat("2026-12-24 13:07:00"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(exited(r.status, 0));
+  EXPECT_EQ(dir.read("trans.txt"),
+            "\r\n" + crlf(banner) +
+                "YOU:  hello\r\n" + "\r\nCOMPUTER:  Hello.\r\r\n\r\r\n" +
+                "YOU:  \r\n" +
+                "YOU:  What time is it?\r\n" + "\r\nCOMPUTER:  It is now 1:07 PM\r\r\n\r\r\n" +
+                "YOU:  " + cut + "\r\n" + "\r\nCOMPUTER:  Did you want to add something to that?\r\r\n\r\r\n" +
+                "YOU:  " + rest + "\r\n" + "\r\nCOMPUTER:  Should we talk about something else?\r\r\n\r\r\n" +
+                "YOU:  \r\n" +
+                "YOU:  \r\r\n\r\r\n{TERMINATING CONVERSATION}\r\r\n\r\r\n");
+}
+
 TEST(WinePipes, ARefusedTranscriptIsToldOnce) {
   const struct {
     const char *name;
@@ -114,18 +140,45 @@ TEST(WinePipes, ARefusedTranscriptIsToldOnce) {
       {"a hard link", [](const fs::path &d) {
          std::ofstream(d / "theirs") << "someone's words";
          fs::create_hard_link(d / "theirs", d / "trans.txt");
+       }, "has another name"},
+      {"a FIFO", [](const fs::path &d) { mkfifo((d / "trans.txt").c_str(), 0600); }, "a FIFO"},
+      {"a socket", [](const fs::path &d) {  // a name that wine can open as no file
+         sockaddr_un at = {};
+         at.sun_family = AF_UNIX;
+         std::strcpy(at.sun_path, (d / "trans.txt").c_str());
+         int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         bind(s, reinterpret_cast<sockaddr *>(&at), sizeof at);
+         close(s);  // the name stays
        }, "not a regular file"},
+      // only where a device may be made (root's right, in most containers); else nothing
+      // is there, and the row is left out
+      {"a device", [](const fs::path &d) { mknod((d / "trans.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)); },
+       "a device"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     Scratch dir;
     c.make(dir.path);
+    if (!fs::exists(fs::symlink_status(dir.path / "trans.txt"))) continue;
     Outcome r = piped("hello\nso\nx\n", {"/t"}, dir);
     EXPECT_EQ(r.err, std::string("palaver: cannot write trans.txt: ") + c.why +
                          "; the conversation goes on without it\r\n");
     EXPECT_TRUE(r.out.ends_with(crlf(you + ending + bye)));
     EXPECT_TRUE(exited(r.status, 0));
   }
+}
+
+TEST(WinePipes, ASecondNameGivenMeanwhileIsToldAndNothingMoreIsWritten) {
+  Scratch dir;
+  Running run({"/t"}, dir, {}, [] {}, nullptr);
+  run.type("hello\n");
+  ASSERT_TRUE(run.waitfor(0, "Hello.\r\r\n\r\r\nYOU:  "));
+  fs::create_hard_link(dir.path / "trans.txt", dir.path / "kept");
+  run.type("hello\nx\n");
+  Outcome r = run.finish();
+  EXPECT_EQ(r.err, "palaver: cannot write trans.txt: has another name; the conversation goes on without it\r\n");
+  EXPECT_EQ(dir.read("trans.txt"), crlf("\n" + banner + "YOU:  hello\n" + hello + "YOU:  "));
+  EXPECT_TRUE(exited(r.status, 0));
 }
 
 TEST(WinePipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {

@@ -11,7 +11,7 @@
 #include "console/player.h"
 #include "console/win32/host.h"
 #include "tests/common.h"
-#include "tests/fixture.h"
+#include "tests/console/win32/fixture.h"
 #include "tests/scratch.h"
 
 namespace fs = std::filesystem;
@@ -172,7 +172,7 @@ class Transcript : public Fresh {
     here.emplace();
   }
   void TearDown() override {
-    installfakes();  // lets go of the transcript, so that its folder can go
+    anew();  // lets go of the transcript, so that its folder can go
     here.reset();
     Fresh::TearDown();
   }
@@ -186,7 +186,7 @@ class Transcript : public Fresh {
 
 TEST_F(Transcript, IsKeptInTextMode) {
   plant("trans.txt", "an old conversation\n");
-  std::string err = witherr([] {
+  std::string err = witherr([&] {
     trxstart(*con);
     of(*con, "\nCOMPUTER:  Hello.\r\n\r\n");
     of(*con, "YOU: ");
@@ -206,14 +206,14 @@ TEST_F(Transcript, OnlyAPlainFileWillDoAndItsLossIsToldOnce) {
   } cases[] = {
       {"a directory", [] { return CreateDirectoryW(L"trans.txt", nullptr) != 0; }, "Is a directory"},
       {"a hard link to another file", [] { return CreateHardLinkW(L"trans.txt", L"theirs", nullptr) != 0; },
-       "not a regular file"},
+       "has another name"},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
-    installfakes();
+    anew();
     fs::remove_all("trans.txt");
     ASSERT_TRUE(row.make());
-    std::string err = witherr([] {
+    std::string err = witherr([&] {
       trxstart(*con);
       of(*con, "hello");
       of(*con, "\n");
@@ -232,11 +232,11 @@ TEST_F(Transcript, ASymbolicLinkIsRefusedNotFollowed) {
   } cases[] = {{"a link to another file", L"theirs"}, {"a link to nowhere", L"nowhere"}};
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
-    installfakes();
+    anew();
     fs::remove_all("trans.txt");
     if (!CreateSymbolicLinkW(L"trans.txt", row.target, SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
       GTEST_SKIP() << "no right to make a symbolic link here (Developer Mode, or an administrator)";
-    EXPECT_EQ(witherr([] { trxstart(*con); }), lost("a symbolic link"));
+    EXPECT_EQ(witherr([&] { trxstart(*con); }), lost("a symbolic link"));
   }
   EXPECT_EQ(slurp("theirs"), "someone's words");
   EXPECT_FALSE(fs::exists("nowhere"));
@@ -246,15 +246,15 @@ TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
   plant("trans.txt", "\nYOU:  i am A\n");
   HANDLE other = openasanother(L"trans.txt");
   ASSERT_TRUE(lockasanother(other));
-  std::string err = witherr([] {
+  std::string err = witherr([&] {
     trxstart(*con);
     of(*con, "YOU: ");
   });
   EXPECT_EQ(err, lost("in use by another palaver"));
   EXPECT_EQ(slurp("trans.txt"), "\nYOU:  i am A\n");
   CloseHandle(other);
-  installfakes();
-  EXPECT_EQ(witherr([] { trxstart(*con); }), "") << "once it is let go, the file is ours";
+  anew();
+  EXPECT_EQ(witherr([&] { trxstart(*con); }), "") << "once it is let go, the file is ours";
   EXPECT_EQ(slurp("trans.txt"), "\r\n");
   other = openasanother(L"trans.txt");
   EXPECT_FALSE(lockasanother(other)) << "and ours is held against the next";
@@ -277,7 +277,7 @@ TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOneThatIsLockedToo) {
     // wine keeps a removed file's name until its last handle is closed, yet does not tell
     // that its removal is pending: the rest goes into the removed file.
     if (underwine() && !c.kept) continue;
-    installfakes();
+    anew();
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = witherr([&] {
@@ -307,11 +307,11 @@ TEST_F(Transcript, OnceLostNothingMoreIsWrittenThere) {
       {"made a directory", [] { fs::rename("trans.txt", "kept"); fs::create_directory("trans.txt"); },
        [] { fs::remove("trans.txt"); fs::rename("kept", "trans.txt"); }, "Is a directory"},
       {"given a second name", [] { CreateHardLinkW(L"kept", L"trans.txt", nullptr); }, [] { fs::remove("kept"); },
-       "not a regular file"},
+       "has another name"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    installfakes();
+    anew();
     fs::remove_all("trans.txt");
     fs::remove_all("kept");
     std::string err = witherr([&] {

@@ -31,7 +31,7 @@ TEST_F(Window, IsDrawnAgainFromItsRecordAtTheNewSize) {
     onterminal("xterm", "1");
     o(*con, c.said);
     flush(*con);
-    screen.clear();
+    dev->out.clear();
     drawagain(*con, c.rows, c.cols, c.line);
     EXPECT_EQ(shown(), c.want);
   }
@@ -47,7 +47,7 @@ TEST_F(Window, TheColoursInForceComeFirstAndAClearBeginsTheRecordAnew) {
   setfg(*con, 14);
   o(*con, "YOU: ");
   flush(*con);
-  screen.clear();
+  dev->out.clear();
   drawagain(*con, 24, 80, 0);
   EXPECT_EQ(shown(), "\033[2J\033[H\033[97m\033[40mkept\r\033D\033[93mYOU: ");
 }

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <functional>
 #include <string>
 
@@ -15,23 +13,23 @@ TEST_F(Tty, OnATerminalEachOperationSendsItsSequence) {
     std::function<void()> op;
     const char *want;
   } cases[] = {
-      {"the terminal's own text colour", [] { ownfg(*con); }, "\033[39m"},
-      {"the terminal's own background", [] { ownbg(*con); }, "\033[49m"},
-      {"clear", [] { cls(*con); }, "\033[2J\033[H"},
-      {"block cursor", [] { setcursor(*con, block); }, "\033[2 q"},
-      {"normal cursor", [] { setcursor(*con, normal); }, "\033[0 q"},
-      {"default attributes", [] { ttyclose(*con); }, "\033[0m"},
-      {"a bare LF keeps the column", [] { o(*con, "\nCOMPUTER:  Hi.\r\n\r\n"); },
+      {"the terminal's own text colour", [&] { ownfg(*con); }, "\033[39m"},
+      {"the terminal's own background", [&] { ownbg(*con); }, "\033[49m"},
+      {"clear", [&] { cls(*con); }, "\033[2J\033[H"},
+      {"block cursor", [&] { setcursor(*con, block); }, "\033[2 q"},
+      {"normal cursor", [&] { setcursor(*con, normal); }, "\033[0 q"},
+      {"default attributes", [&] { ttyclose(*con); }, "\033[0m"},
+      {"a bare LF keeps the column", [&] { o(*con, "\nCOMPUTER:  Hi.\r\n\r\n"); },
        "\033DCOMPUTER:  Hi.\r\033D\r\033D"},
-      {"text without LF passes", [] { o(*con, "YOU: "); }, "YOU: "},
-      {"LFs in a row", [] { o(*con, "\n\n"); }, "\033D\033D"},
-      {"up a row", [] { rowup(*con); }, "\033[A"},
-      {"a fresh row", [] { rowfresh(*con); }, "\r\033[K"},
+      {"text without LF passes", [&] { o(*con, "YOU: "); }, "YOU: "},
+      {"LFs in a row", [&] { o(*con, "\n\n"); }, "\033D\033D"},
+      {"up a row", [&] { rowup(*con); }, "\033[A"},
+      {"a fresh row", [&] { rowfresh(*con); }, "\r\033[K"},
   };
   onterminal("xterm", nullptr);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    screen.clear();
+    dev->out.clear();
     c.op();
     EXPECT_EQ(shown(), c.want);
   }
@@ -50,7 +48,7 @@ TEST_F(Tty, OffATerminalOnlyTextGoesOutAsItStands) {
 
 TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
   // Every operation once, as a conversation's start and exit use them.
-  auto all = [] {
+  auto all = [&] {
     setcursor(*con, block);
     setfg(*con, 15);
     setbg(*con, 0);
@@ -76,7 +74,7 @@ TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.term ? c.term : "no terminal") + ", NO_COLOR " + (c.nocolor ? c.nocolor : "unset"));
     onterminal(c.term, c.nocolor);
-    screen.clear();
+    dev->out.clear();
     all();
     EXPECT_EQ(shown(), c.want);
   }
@@ -89,25 +87,26 @@ TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
       {"a\033[Db\x7f\x01", "a^[[Db^?^A\r\n"},
       // Characters whose later bytes are in 80 to 9F stay whole; only controls change.
       {"\xe6\x97\xa5\xc3\xa9\xf0\x9f\x98\x80", "\xe6\x97\xa5\xc3\xa9\xf0\x9f\x98\x80\r\n"},
-      {"\xc2\x85|\x9f|\xe6\x97", "\\U+0085|\\U+DC9F|\xe6\\U+DC97\r\n"},
+      // Every byte that begins no character shows by its number, a lead cut short too.
+      {"\xc2\x85|\x9f|\xe6\x97", "\\U+0085|\\U+DC9F|\\U+DCE6\\U+DC97\r\n"},
+      {"\xa0|\xff|\xc3(|\xf0", "\\U+DCA0|\\U+DCFF|\\U+DCC3(|\\U+DCF0\r\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     onterminal("xterm", nullptr, true);
+    flush(*con);
+    dev->out.clear();  // the paste's markers asked for
     echo(*con, c.typed.data(), c.typed.size());
     EXPECT_EQ(shown(), c.want);
   }
   onterminal("xterm", nullptr, false);
-  screen.clear();
+  dev->out.clear();
   echo(*con, "hello", 5);
   EXPECT_EQ(shown(), "");
 }
 
-// The console into standard error, so that with it caught the order of the two shows.
-static void intoerr(const char *s, size_t n) { (void)!write(2, s, n); }
-
 TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
-  auto lost = [] { tell(*con, "write trans.txt", "not a regular file", "; the conversation goes on without it"); };
+  auto lost = [&] { tell(*con, "write trans.txt", "not a regular file", "; the conversation goes on without it"); };
   const std::string told = "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it\n";
   const struct {
     const char *name, *term;
@@ -126,8 +125,8 @@ TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    conclose(con);
-    con = conopen(intoerr, c.term, "1");
+    onterminal(c.term, "1");
+    dev->intoerr = true;
     EXPECT_EQ(witherr(c.run), c.want);
   }
 }
@@ -147,20 +146,20 @@ TEST_F(Tty, AHandlerSendsWhatTheTerminalLooksLikeNow) {
     std::function<void()> ops;
     const char *stop, *resume;
   } cases[] = {
-      {"the start's colours", "xterm", nullptr, [] { setfg(*con, 15); setbg(*con, 0); },
+      {"the start's colours", "xterm", nullptr, [&] { setfg(*con, 15); setbg(*con, 0); },
        "\033[0 q\033[0m", "\033[2 q\033[97m\033[40m"},
       {"the prompt's last colour", "xterm", nullptr,
-       [] {
+       [&] {
          const promptpart you[] = {{14, "YOU: "}, {10, " "}};
          setbg(*con, 0);
          showprompt(*con, you, 2);
        },
        "\033[0 q\033[0m", "\033[2 q\033[92m\033[40m"},
-      {"the colours given back", "xterm", nullptr, [] { setfg(*con, 15); setbg(*con, 0); ownfg(*con); ownbg(*con); },
+      {"the colours given back", "xterm", nullptr, [&] { setfg(*con, 15); setbg(*con, 0); ownfg(*con); ownbg(*con); },
        "\033[0 q\033[0m", "\033[2 q"},
-      {"no colour", "xterm", "1", [] { setfg(*con, 15); setbg(*con, 0); }, "\033[0 q\033[0m", "\033[2 q"},
-      {"the Linux console's cursor", "linux", nullptr, [] { setfg(*con, 10); }, "\033[?0c\033[0m", "\033[?6c\033[92m"},
-      {"off a terminal: nothing", nullptr, nullptr, [] { setfg(*con, 15); }, "", ""},
+      {"no colour", "xterm", "1", [&] { setfg(*con, 15); setbg(*con, 0); }, "\033[0 q\033[0m", "\033[2 q"},
+      {"the Linux console's cursor", "linux", nullptr, [&] { setfg(*con, 10); }, "\033[?0c\033[0m", "\033[?6c\033[92m"},
+      {"off a terminal: nothing", nullptr, nullptr, [&] { setfg(*con, 15); }, "", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
