@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -198,17 +199,24 @@ class Running : public Seen {
     return true;
   }
 
-  // Waits until the program waits in a poll, as it does for a descriptor that would block,
-  // its output left unread meanwhile; false if it does not in time.
-  bool polling(int seconds = 10) {
+  // Waits until the program sleeps, as it does waiting for a descriptor (or node in its
+  // event loop), its output left unread meanwhile; full: with its output pipe filled but
+  // for less than the pages a write may need. False if it does not in time.
+  bool asleep(bool full = false, int seconds = 10) {
     auto deadline = within(seconds);
+    int room = fcntl(from[0], F_GETPIPE_SZ), held = -1;
     while (std::chrono::steady_clock::now() < deadline) {
-      std::istringstream call(syscallof(pid));
-      long nr = -1;
-      if (call >> nr && (nr == SYS_poll || nr == SYS_ppoll)) return true;
+      std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+      std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      size_t named = stat.rfind(')');  // the state follows the program's name, which may hold anything
+      bool sleeps = named != std::string::npos && stat.compare(named, 3, ") S") == 0;
+      if (sleeps && (!full || (ioctl(from[0], FIONREAD, &held) == 0 && held > room / 2))) return true;
       usleep(10000);
     }
-    return slip("palaver never waited in a poll", seconds);
+    return slip(full ? "palaver never slept with its output pipe full, " + std::to_string(held) + " bytes of " +
+                           std::to_string(room)
+                     : "palaver never slept",
+                seconds);
   }
 
   // Ends the input, reads both streams to their end and answers the whole run. A program

@@ -27,11 +27,11 @@ static Outcome hostile(const std::string &input, void (*prep)(), std::vector<con
                        const Scratch &dir = Scratch(), late comes = late::none, const char *term = "xterm") {
   Running run(args, dir, {}, prep, term);
   if (comes == late::typing) {
-    EXPECT_TRUE(run.polling()) << "palaver never waited for its input";
+    EXPECT_TRUE(run.waitfor(0, "YOU:  ") && run.asleep()) << "palaver never waited for its input";
   }
   run.type(input);
   if (comes == late::reader) {
-    EXPECT_TRUE(run.polling()) << "palaver never waited for room for its output";
+    EXPECT_TRUE(run.asleep(true)) << "palaver's output never met a full pipe";
   }
   return run.finish();
 }
