@@ -28,6 +28,7 @@ static console *make(device *d, const looks &l) {
   c->input.cursor = 0;
   c->input.cols = 0;
   c->input.past = {};
+  c->input.libedit = nullptr;
   c->trx.on = c->trx.gone = false;
   new (&c->trx.held) devfile;
   c->record = {nullptr, 0, 0, 0};
@@ -43,6 +44,9 @@ void conclose(console *c) {
   std::free(c->record.at);
   std::free(c->input.line.at);
   pastfree(c->input.past);
+#ifdef PALAVER_LIBEDIT
+  libeditclose(*c);
+#endif
   devfree(c->dev);
   std::free(c);
 }

@@ -440,6 +440,7 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
   typed.cuts = {};
   if (!devresizes(*c.dev)) typed.cols = 0;  // a window that tells of no resize is asked again
   devhold(*c.dev, true);
+  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer: its row first, then the rest of it
   if (draw) drawprompt(e);
   bool handedon = false;
   for (;;) {

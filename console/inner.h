@@ -108,7 +108,9 @@ struct pastlines {
 // tell about the next (a paste under way, and the like), and the line an editor hands
 // back, as the bytes that were typed, and its newline, with its inputs as the reader will
 // cut them. Our own editor's too: where its cursor stands in the line, the window's
-// columns as it last learned them (0 while it has not needed them), and the lines before.
+// columns as it last learned them (0 while it has not needed them), and the lines before;
+// and libedit, where it reads the lines.
+struct lineeditor;
 struct typedinput {
   how kind;
   int fd;
@@ -120,6 +122,7 @@ struct typedinput {
   size_t cursor;
   int cols;
   pastlines past;
+  lineeditor *libedit;
 };
 
 // on: "/t" started it. gone: the person has been told that it is lost, and nothing more
@@ -234,6 +237,18 @@ bool keyopen(console &c);
 piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw);
 // Gives back the lines it kept.
 void pastfree(pastlines &past);
+
+#ifdef PALAVER_LIBEDIT
+// libedit (posix/libedit.cpp), where it can be had: on a terminal that is standard input
+// and output. Starts it for this console; false if it cannot be had, and another reader
+// goes on.
+bool libeditopen(console &c);
+// Draws the prompt and lets the person edit one line: answers it with its newline, good
+// until the next line; or the end of the input, or a read error.
+piece libeditline(console &c, const promptpart *prompt, size_t parts);
+// Lets go of the console's libedit, if it has one, leaving the terminal's modes as they are.
+void libeditclose(console &c);
+#endif
 
 // The window's record (window.cpp).
 
