@@ -1,27 +1,34 @@
 #!/usr/bin/env python3
 """Mutants of palaver: slips a maintainer could make, each tried alone against the suite.
 
-Copies the tree (what git tracks or would, edits not yet committed included) to a scratch
-folder, builds it once with the default preset, and then, one edit at a time, applies the
-edit, builds, runs the default suite and takes the edit out again. An edit the suite does
-not notice survives; the run ends with the survivors named, and fails if there are any
-that are not marked as left alive on purpose.
+Copies the tree (what git tracks or would, edits not yet committed included) to scratch
+folders, one for each edit tried at once, builds each with the default preset, and then,
+one edit at a time in each copy, applies the edit, builds, runs the suites that judge it and
+takes the edit out again. An edit the suites do not notice survives; the run ends with the
+survivors named, and fails if there are any that are not marked as left alive on purpose.
+Most edits are judged by the default suite; an edit of the Windows build or of the page
+names the presets whose suites judge it (windows, web), built in a copy the first time one
+of its edits comes to that copy.
 
     bench/mutate.py                  every edit
     bench/mutate.py gate.cause       the edits whose names begin so
     bench/mutate.py --sample 5       five edits, drawn at random (--seed to repeat a draw)
+    bench/mutate.py --jobs 4         four edits at once, each in a copy of its own (the default)
     bench/mutate.py --list           the table, no build
 
 An edit whose text is no longer found in its file is stale: the code moved under it. It is
 named as such, and counts as a failure of the table, not as a survivor.
 """
 import argparse
+import concurrent.futures
 import os
+import queue
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 RULES = "replies/rules.cpp"
@@ -46,8 +53,9 @@ def gate(name, rest, was, now):
     return (RULES, row(name, rest + "%d," % was), row(name, rest + "%d," % now))
 
 
-# Each edit: a name, and one or more (file, text, replacement) changes made together; and,
-# for an edit left alive on purpose, why. A text must occur in its file exactly once.
+# Each edit: a name, one or more (file, text, replacement) changes made together, and, where
+# the default suite cannot see it, the presets whose suites judge it; and, for an edit left
+# alive on purpose, why. A text must occur in its file exactly once.
 EDITS = [
     # Each gate's threshold, one up and one down.
     ("gate.saidno.down", [gate("saidno", "phrase, \"no\",        anyline,       ", 4, 3)]),
@@ -133,8 +141,16 @@ EDITS = [
     ("gen.seed.allbits", [(GEN, "static_cast<uint32_t>(second) & 0xFFFFu", "static_cast<uint32_t>(second)")]),
     ("gen.increment", [(GEN, "st.gen * 22695477u + 1u", "st.gen * 22695477u + 3u")]),
     # The clock sentences.
-    ("clock.noon", [("replies/timedate.cpp", "local.tm_hour < 12 ?", "local.tm_hour <= 12 ?")]),
-    ("clock.midnight", [("replies/timedate.cpp", "local.tm_hour % 12 == 0 ? 12", "local.tm_hour % 12 == 0 ? 0")]),
+    ("clock.noon", [("replies/timedate.cpp", "hour < 12 ?", "hour <= 12 ?")]),
+    ("clock.midnight", [("replies/timedate.cpp", "hour % 12 == 0 ? 12", "hour % 12 == 0 ? 0")]),
+    # The calendar from 64-bit seconds, and the zone's offset past the platform's calendar.
+    ("calendar.truncated", [("replies/timedate.cpp", "return n / d - (n % d < 0);", "return n / d;")]),
+    ("calendar.centuries", [("replies/timedate.cpp", "(doe - doe / 1460 + doe / 36524 - doe / 146096) / 365",
+                             "(doe - doe / 1460 - doe / 146096) / 365")]),
+    ("calendar.january", [("replies/timedate.cpp", "era * 400 + (c.month <= 2)", "era * 400 + (c.month < 2)")]),
+    ("calendar.nooffset", [("replies/timedate.cpp", "second = t - days * daylong + offset;", "second = t - days * daylong + 0 * offset;")]),
+    ("calendar.daynumber", [("replies/timedate.cpp", "yoe * 365 + yoe / 4 - yoe / 100 + doy", "yoe * 365 + yoe / 4 + doy")]),
+    ("zone.nofold", [("replies/clock.cpp", "if (zoneat(from + into, off)) return off;", "if (into < 0 && zoneat(from + into, off)) return off;")]),
     # The conversation: the farewell's line count, the line as it is normalised, the exit.
     ("farewell.count.down", [(TALK, "longtalk = 10;", "longtalk = 9;")]),
     ("farewell.count.up", [(TALK, "longtalk = 10;", "longtalk = 11;")]),
@@ -177,6 +193,33 @@ EDITS = [
     ("libedit.eot.never", [(EDITOR, "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n",
                             "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n"
                             "  ed.call.set(el, EL_BIND, \"^D\", \"ed-delete-next-char\", nullptr);\n")]),
+    # libedit's state and its cost: the modes it found put
+    # back as it is let go, the window's size stale after a resize, and a key typed at the
+    # line's end drawn by the editor where the line has no room for it.
+    ("libedit.endputsmodes", [(EDITOR, "    ed->call.set(ed->el, EL_EDITMODE, 0);\n", "")]),
+    ("libedit.sizestale", [(EDITOR, "    ed.call.resize(ed.el);\n    learnsize(ed);\n", "    ed.call.resize(ed.el);\n")]),
+    ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return (void)ed, true;")]),
+    ("libedit.latin1.unbound", [(EDITOR, "  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L\"ed-insert\", nullptr);\n", "")]),
+    ("device.interm.never", [(DEVICE, "  d.interm = isatty(STDIN_FILENO);", "  d.interm = false;")]),
+    # The signals that end us give the terminal back first.
+    ("signals.pipe.unheld", [(DEVICE, "SIGQUIT,   SIGPIPE, SIGALRM,", "SIGQUIT,   SIGALRM,")]),
+    ("signals.abort.unheld", [(DEVICE, "SIGPROF, SIGABRT};", "SIGPROF};")]),
+    # The safe form: every byte that begins no character shows by its number, not only those
+    # of the C1 range, and so does a lead whose character the text ends before.
+    ("safe.stray.c1only", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {",
+                            "if (len < 0 && p[0] >= 0x80 && p[0] < 0xa0) {")]),
+    ("safe.stray.cutshort", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {", "if (len < 0 && p[0] >= 0x80) {")]),
+    # Our own editor as the test device's tables see it, byte for byte: the cursor left at the
+    # line's end after a resize or a resumption inside the line, the window's new width not
+    # kept, a stop during the answer's wait that leaves its row unshown, and the pause that
+    # decides a key waited for longer.
+    ("editorbytes.resize.cursorend", [(KEYS, "  showfrom(c, 0);\n  if (c.input.cursor < c.input.line.len) go(", "  showfrom(c, 0);\n  if (false) go(")]),
+    ("editorbytes.resume.cursorend", [(KEYS, "  showfrom(e.c, 0);\n  if (e.c.input.cursor < e.c.input.line.len) go(",
+                                       "  showfrom(e.c, 0);\n  if (false) go(")]),
+    ("editorbytes.resize.widthstale", [(KEYS, "  c.input.cols = repaint(c, e.promptcols + columns(c.input.line, 0));",
+                                        "  (void)repaint(c, e.promptcols + columns(c.input.line, 0));")]),
+    ("editorbytes.wait.rowunshown", [(KEYS, "  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer", "  if (false) reshow(c);  // stopped during the answer")]),
+    ("editorbytes.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 100;")]),
     # The transcript's refusals, and what it holds.
     ("trx.hardlink", [(TRX, "return st.st_nlink == 1 ? nullptr", "return st.st_nlink >= 1 ? nullptr")]),
     ("trx.notregular", [(TRX, "  if (!S_ISREG(st.st_mode)) return kind(st.st_mode);\n", "")]),
@@ -203,10 +246,49 @@ EDITS = [
     ("queue.piped.eachturn", [(READER, "    if (c.look.onterm) flush(c);", "    flush(c);")]),
     ("queue.terminal.batched", [(READER, "    if (c.look.onterm) flush(c);", "")]),
     ("queue.wait.unflushed", [(TALK, "    flush(con);\n    return clk.next(second);", "    return clk.next(second);")]),
+    # The texts, one byte each: a text of every group, the fixed answers, a month, the parting.
+    ("text.canq", [(RULES, '"I don\'t know.  Can you?\\r\\n\\r\\n"', '"I don\'t know. Can you?\\r\\n\\r\\n"')]),
+    ("text.shortq", [(RULES, '"Please reword that.\\r\\n\\r\\n"', '"Pleasereword that.\\r\\n\\r\\n"')]),
+    ("text.iam", [(RULES, '"Do you mean that?\\r\\n\\r\\n"', '"Doyou mean that?\\r\\n\\r\\n"')]),
+    ("text.saidno", [(RULES, '"What would it take for you to say yes?\\r\\n\\r\\n"', '"Whatwould it take for you to say yes?\\r\\n\\r\\n"')]),
+    ("text.saidyes", [(RULES, '"Proceed.\\r\\n\\r\\n"', '"Proceed\\r\\n\\r\\n"')]),
+    ("text.unsure", [(RULES, '"Have you thought about it?\\r\\n\\r\\n"', '"Haveyou thought about it?\\r\\n\\r\\n"')]),
+    ("text.cause", [(RULES, '"Tell me about that.\\r\\n\\r\\n"', '"Tellme about that.\\r\\n\\r\\n"')]),
+    ("text.willdo", [(RULES, '"Because?\\r\\n\\r\\n"', '"because?\\r\\n\\r\\n"')]),
+    ("text.wont", [(RULES, '"Do you have a choice?\\r\\n\\r\\n"', '"Doyou have a choice?\\r\\n\\r\\n"')]),
+    ("text.dont", [(RULES, '"I don\'t know why.\\r\\n\\r\\n"', '"Idon\'t know why.\\r\\n\\r\\n"')]),
+    ("text.feel", [(RULES, '"Who or what makes you feel that way?\\r\\n\\r\\n"', '"Whoor what makes you feel that way?\\r\\n\\r\\n"')]),
+    ("text.aboutme", [(RULES, '"Whatever you say.\\r\\n\\r\\n"', '"Whateveryou say.\\r\\n\\r\\n"')]),
+    ("text.want", [(RULES, '"Let\'s discuss other things you want.\\r\\n\\r\\n"', '"Let\'sdiscuss other things you want.\\r\\n\\r\\n"')]),
+    ("text.ifq", [(RULES, '"I\'m not sure.\\r\\n\\r\\n"', '"I\'mnot sure.\\r\\n\\r\\n"')]),
+    ("text.sayso", [(RULES, '"Perhaps if you told me more....\\r\\n\\r\\n"', '"Perhaps if you told me more...\\r\\n\\r\\n"')]),
+    ("text.leave", [(RULES, '"Are you really leaving?\\r\\n\\r\\n"', '"Areyou really leaving?\\r\\n\\r\\n"')]),
+    ("text.leave.late", [(RULES, '"If you must leave, enter X to end this session.\\r\\n\\r\\n"', '"If you must leave, enter x to end this session.\\r\\n\\r\\n"')]),
+    ("text.askback", [(FALLBACK, '"What if you never found out?\\r\\n\\r\\n"', '"Whatif you never found out?\\r\\n\\r\\n"')]),
+    ("text.yell", [(FALLBACK, '"Calmly, please.\\r\\n\\r\\n"', '"Calmly,please.\\r\\n\\r\\n"')]),
+    ("text.general", [(FALLBACK, '"Can you tell me anything else about that?\\r\\n\\r\\n"', '"Canyou tell me anything else about that?\\r\\n\\r\\n"')]),
+    ("text.general.first", [(FALLBACK, '"Why?\\r\\n\\r\\n",\n    "So?', '"Why.\\r\\n\\r\\n",\n    "So?')]),
+    ("text.comma", [(FALLBACK, '"Did you want to add something to that?\\r\\n\\r\\n"', '"Did you want to add something to that ?\\r\\n\\r\\n"')]),
+    ("text.letme", [(RULES, 'fixed("Go on\\r\\n\\r\\n")', 'fixed("Go on.\\r\\n\\r\\n")')]),
+    ("text.help", [(RULES, '"To terminate our conversation, enter X.\\r\\n\\r\\n"', '"To terminate our conversation, enter x.\\r\\n\\r\\n"')]),
+    ("text.single", [(RULES, '"I did not understand that.\\r\\n\\r\\n"', '"I did not understand that\\r\\n\\r\\n"')]),
+    ("text.month", [("replies/timedate.cpp", '"February"', '"Febuary"')]),
+    ("text.farewell", [(TALK, '"\\r\\n\\r\\nDon\'t be a stranger.\\r\\n\\r\\n"', '"\\r\\n\\r\\nDon\'tbe a stranger.\\r\\n\\r\\n"')]),
+    ("text.bye", [(TALK, 'shortbye[] = "Bye.\\n\\n";', 'shortbye[] = "Bye.\\n";')]),
+    ("text.ending", [(TALK, '"\\r\\n\\r\\n{TERMINATING CONVERSATION}\\r\\n\\r\\n"', '"\\r\\n\\r\\n{TERMINATING CONVERSATION}\\r\\n"')]),
+    ("text.banner", [(TALK, "Enter 'x' to exit.", "Enter 'x' to exit")]),
+    ("text.leadin", [(TALK, 'leadin[] = "\\nCOMPUTER:  ";', 'leadin[] = "\\nCOMPUTER: ";')]),
+    # The fallback's branches at the line lengths that decide them.
+    ("fallback.yell.longer", [(FALLBACK, "} else if (last == '!') {", "} else if (last == '!' && n > 3) {")]),
+    ("fallback.comma.longer", [(FALLBACK, "if (last == ',') {", "if (last == ',' && n > 2) {")]),
 ]
 
 # Edits left alive on purpose, with the reason.
 ALIVE = {
+    "libedit.sizestale": "the rows libedit is told of matter only to a line longer than the window, whose rows "
+                         "the terminal's scrolling garbles alike either way until the next resize draws it again",
+    "libedit.ownkey.noroom": "the rows libedit is told of matter only to a line longer than the window, whose rows "
+                             "the terminal's scrolling garbles alike either way until the next resize draws it again",
     "match.fold.offbyone": "no keyword or phrase holds a z, so a Z left unfolded changes no answer: the same program",
     "farewell.drawnonlywhenshown": "the farewell's draw is the generator's last; where no farewell is shown nothing "
                                    "after it can tell whether it was made: the same program",
@@ -227,22 +309,23 @@ def copytree(tree, into):
         dst = os.path.join(into, rel)
         os.makedirs(os.path.dirname(dst), exist_ok=True)
         shutil.copy2(src, dst)
+    # The page's build takes xterm.js from web/node_modules, which git does not hold.
+    modules = os.path.join(tree, "web", "node_modules")
+    if os.path.isdir(modules):
+        os.symlink(modules, os.path.join(into, "web", "node_modules"))
 
 
 def run(cmd, cwd, timeout):
     try:
-        p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=timeout)
+        p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, errors="replace", timeout=timeout)
         return p.returncode, p.stdout + p.stderr
     except subprocess.TimeoutExpired:
         return -1, "timed out after %d s" % timeout
 
 
-def build(copy):
-    return run(["cmake", "--build", "--preset", "default"], copy, 900)
-
-
-def suite(copy, jobs):
-    return run(["ctest", "--preset", "default", "-j", str(jobs), "--stop-on-failure"], copy, 900)
+def presets(edit):
+    """The presets whose suites judge an edit."""
+    return edit[2] if len(edit) > 2 else ("default",)
 
 
 def failed(log):
@@ -278,14 +361,59 @@ def restore(copy, before):
             f.write(text)
 
 
+class Copy:
+    """One scratch copy of the tree, its presets configured and built as its edits need them."""
+
+    def __init__(self, tree, tests):
+        self.path = tempfile.mkdtemp(prefix="palaver-mutants-")
+        self.tests = tests
+        self.ready = set()
+        copytree(tree, self.path)
+
+    def build(self, preset):
+        """Configures a preset the first time (the web's on the default build), and builds it."""
+        if preset == "web" and "default" not in self.ready:
+            rc, log = self.build("default")
+            if rc != 0:
+                return rc, log
+        if preset not in self.ready:
+            rc, log = run(["cmake", "--preset", preset], self.path, 900)
+            if rc != 0:
+                return rc, log
+            self.ready.add(preset)
+        return run(["cmake", "--build", "--preset", preset], self.path, 1800)
+
+    def suite(self, preset):
+        return run(["ctest", "--preset", preset, "-j", str(self.tests), "--stop-on-failure"], self.path, 1800)
+
+    def judge(self, edit):
+        """The verdict on one edit: killed, survived, stale or unbuilt, and what said so."""
+        name, changes = edit[0], edit[1]
+        before, why = apply(self.path, changes)
+        if before is None:
+            return "stale", why
+        try:
+            for preset in presets(edit):
+                rc, log = self.build(preset)
+                if rc != 0:
+                    return "unbuilt", "does not build (%s)" % preset
+                rc, log = self.suite(preset)
+                if rc != 0:
+                    return "killed", "killed by %s%s" % ("" if preset == "default" else preset + ": ", failed(log))
+            return "survived", "SURVIVED" + (" (left alive: %s)" % ALIVE[name] if name in ALIVE else "")
+        finally:
+            restore(self.path, before)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("names", nargs="*", help="edits whose names begin so (all when none)")
     ap.add_argument("--sample", type=int, help="this many edits, drawn at random")
     ap.add_argument("--seed", type=int, help="the seed of the draw")
-    ap.add_argument("--jobs", type=int, default=8, help="tests run at once (8)")
+    ap.add_argument("--jobs", type=int, default=4, help="edits tried at once, each in a copy of its own (4)")
+    ap.add_argument("--tests", type=int, default=4, help="tests each copy runs at once (4)")
     ap.add_argument("--list", action="store_true", help="print the table and stop")
-    ap.add_argument("--keep", action="store_true", help="keep the scratch copy")
+    ap.add_argument("--keep", action="store_true", help="keep the scratch copies")
     args = ap.parse_args()
 
     edits = [e for e in EDITS if not args.names or any(e[0].startswith(n) for n in args.names)]
@@ -294,63 +422,73 @@ def main():
         print("sample of %d, seed %d" % (args.sample, seed))
         edits = random.Random(seed).sample(edits, min(args.sample, len(edits)))
     if args.list:
-        for name, changes in edits:
-            print("%-30s %s%s" % (name, ", ".join(sorted({c[0] for c in changes})),
-                                  "   alive: " + ALIVE[name] if name in ALIVE else ""))
+        for e in edits:
+            judged = "" if presets(e) == ("default",) else "   [%s]" % ", ".join(presets(e))
+            print("%-30s %s%s%s" % (e[0], ", ".join(sorted({c[0] for c in e[1]})), judged,
+                                    "   alive: " + ALIVE[e[0]] if e[0] in ALIVE else ""))
         return 0
     if not edits:
         print("no edit has such a name", file=sys.stderr)
         return 2
 
+    began = time.monotonic()
     tree = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=os.path.dirname(os.path.abspath(__file__)),
                           check=True, capture_output=True, text=True).stdout.strip()
-    copy = tempfile.mkdtemp(prefix="palaver-mutants-")
+    jobs = max(1, min(args.jobs, len(edits)))
+    copies = []
     try:
-        copytree(tree, copy)
-        rc, log = run(["cmake", "--preset", "default"], copy, 600)
-        if rc == 0:
-            rc, log = build(copy)
-        if rc == 0:
-            rc, log = suite(copy, args.jobs)
-        if rc != 0:
-            print(log[-4000:], file=sys.stderr)
-            print("the tree as it stands does not build or pass: no mutant can be judged", file=sys.stderr)
-            return 2
-        survivors, stale, unbuilt = [], [], []
-        for name, changes in edits:
-            start = time.monotonic()
-            before, why = apply(copy, changes)
-            if before is None:
-                stale.append(name)
-                print("%-30s stale: %s" % (name, why), flush=True)
-                continue
-            rc, log = build(copy)
+        copies = [Copy(tree, args.tests) for _ in range(jobs)]
+        # Every copy built with the default preset; the tree as it stands must pass each suite
+        # that judges an edit, in the first copy, or no mutant can be judged.
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            built = list(pool.map(lambda c: c.build("default"), copies))
+        for rc, log in built:
             if rc != 0:
-                verdict = "does not build"
-                unbuilt.append(name)
-            else:
-                rc, log = suite(copy, args.jobs)
-                verdict = "killed by " + failed(log) if rc != 0 else "SURVIVED"
-                if rc == 0:
-                    survivors.append(name)
-                    if name in ALIVE:
-                        verdict += " (left alive: %s)" % ALIVE[name]
-            restore(copy, before)
-            print("%-30s %s  [%.0f s]" % (name, verdict, time.monotonic() - start), flush=True)
-        build(copy)  # the tree as it was, for a copy that is kept
+                print(log[-4000:], file=sys.stderr)
+                print("the tree as it stands does not build: no mutant can be judged", file=sys.stderr)
+                return 2
+        for preset in sorted({p for e in edits for p in presets(e)}, key=lambda p: p != "default"):
+            rc, log = copies[0].build(preset)
+            if rc == 0:
+                rc, log = copies[0].suite(preset)
+            if rc != 0:
+                print(log[-4000:], file=sys.stderr)
+                print("the tree as it stands does not pass the %s suite: no mutant can be judged" % preset,
+                      file=sys.stderr)
+                return 2
+        idle = queue.Queue()
+        for c in copies:
+            idle.put(c)
+        said = threading.Lock()
+
+        def judged(edit):
+            copy = idle.get()
+            start = time.monotonic()
+            try:
+                verdict, text = copy.judge(edit)
+            finally:
+                idle.put(copy)
+            with said:
+                print("%-30s %s  [%.0f s]" % (edit[0], text, time.monotonic() - start), flush=True)
+            return verdict
+
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            verdicts = list(pool.map(judged, edits))
+        names = {v: [e[0] for e, got in zip(edits, verdicts) if got == v] for v in ("survived", "stale", "unbuilt")}
         print()
-        print("%d edits: %d killed, %d survived, %d stale, %d did not build" %
-              (len(edits), len(edits) - len(survivors) - len(stale) - len(unbuilt), len(survivors), len(stale),
-               len(unbuilt)))
-        for name in survivors:
+        print("%d edits in %.0f s, %d at once: %d killed, %d survived, %d stale, %d did not build" %
+              (len(edits), time.monotonic() - began, jobs, verdicts.count("killed"), len(names["survived"]),
+               len(names["stale"]), len(names["unbuilt"])))
+        for name in names["survived"]:
             print("survived: %s%s" % (name, "  (left alive: %s)" % ALIVE[name] if name in ALIVE else ""))
-        bad = [n for n in survivors if n not in ALIVE] + stale + unbuilt
+        bad = [n for n in names["survived"] if n not in ALIVE] + names["stale"] + names["unbuilt"]
         return 1 if bad else 0
     finally:
-        if args.keep:
-            print("the copy: %s" % copy)
-        else:
-            shutil.rmtree(copy, ignore_errors=True)
+        for c in copies:
+            if args.keep:
+                print("a copy: %s" % c.path)
+            else:
+                shutil.rmtree(c.path, ignore_errors=True)
 
 
 if __name__ == "__main__":

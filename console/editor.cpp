@@ -2,7 +2,6 @@
 // typing shown as it is typed, the usual keys to move in the line and to erase, Up and Down
 // through the lines said before, and lines typed ahead kept unshown until their prompts, as
 // with the editor. The line may run over several rows; the cursor moves by characters.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,8 +38,8 @@ struct spot {
 };
 }  // namespace
 
-// The bytes the character at at takes, and in *cols the columns it shows in: a control in
-// its safe form, a character as wide as it is, a byte that begins none as one column.
+// The bytes the character at at takes, and in *cols the columns it shows in: a control or
+// a byte that begins no character in its safe form, a character as wide as it is.
 // *safe: its safe form's columns are each a character of their own.
 static size_t charat(const text &line, size_t at, size_t *cols, bool *safe) {
   char form[8];
@@ -51,11 +50,7 @@ static size_t charat(const text &line, size_t at, size_t *cols, bool *safe) {
     return took;
   }
   auto p = reinterpret_cast<const unsigned char *>(line.at + at);
-  int k = utf8len(p, line.len - at);
-  if (k <= 0) {
-    *cols = 1;
-    return 1;
-  }
+  int k = utf8len(p, line.len - at);  // a character: safeform took every byte that begins none
   int width = devcells(utf8point(p, k));
   *cols = width > 0 ? static_cast<size_t>(width) : 0;
   return static_cast<size_t>(k);
@@ -162,10 +157,7 @@ static void drawprompt(editing &e) {
 static void move(console &c, spot from, spot to) {
   char seq[24];
   size_t rows = from.row > to.row ? from.row - to.row : to.row - from.row;
-  if (rows > 0) {
-    int n = std::snprintf(seq, sizeof seq, "\033[%zu%c", rows, from.row > to.row ? 'A' : 'B');
-    queue(c, seq, n > 0 ? static_cast<size_t>(n) : 0);
-  }
+  if (rows > 0) queue(c, seq, rowsseq(seq, sizeof seq, rows, from.row > to.row));
   queue(c, seq, columnseq(seq, sizeof seq, static_cast<int>(to.col)));
 }
 
@@ -198,11 +190,11 @@ static void redrawfrom(editing &e, spot from, size_t at, spot was) {
   spot now = after(e, line.len), cur = at < line.len ? now : start;
   bool shorter = was.row > now.row || (was.row == now.row && was.col > now.col);
   if (shorter && now.col < cols) {
-    queue(c, "\033[J", 3);
+    queue(c, belowclear, std::strlen(belowclear));
   } else if (shorter) {  // the end at the row's edge: the rows below blanked, the last character drawn again
     size_t last = prevchar(line, line.len);
     move(c, cur, on(e, last));
-    queue(c, "\033[J", 3);
+    queue(c, belowclear, std::strlen(belowclear));
     showfrom(c, last);
     cur = now;
   }
@@ -448,6 +440,7 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
   typed.cuts = {};
   if (!devresizes(*c.dev)) typed.cols = 0;  // a window that tells of no resize is asked again
   devhold(*c.dev, true);
+  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer: its row first, then the rest of it
   if (draw) drawprompt(e);
   bool handedon = false;
   for (;;) {

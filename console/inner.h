@@ -108,7 +108,9 @@ struct pastlines {
 // tell about the next (a paste under way, and the like), and the line an editor hands
 // back, as the bytes that were typed, and its newline, with its inputs as the reader will
 // cut them. Our own editor's too: where its cursor stands in the line, the window's
-// columns as it last learned them (0 while it has not needed them), and the lines before.
+// columns as it last learned them (0 while it has not needed them), and the lines before;
+// and libedit, where it reads the lines.
+struct lineeditor;
 struct typedinput {
   how kind;
   int fd;
@@ -120,6 +122,7 @@ struct typedinput {
   size_t cursor;
   int cols;
   pastlines past;
+  lineeditor *libedit;
 };
 
 // on: "/t" started it. gone: the person has been told that it is lost, and nothing more
@@ -169,6 +172,12 @@ void reshow(console &c);
 
 // The terminal's looks (terminal.cpp).
 
+// The looks of this device's terminal: of its type (none, or dumb: no sequences) and its
+// NO_COLOR.
+looks lookof(device &d, const char *term);
+// Sets what a handler sends as it gives the terminal back and takes it again, after a
+// change of the colours or of the paste mode.
+void sayso(console &c);
 // Queues text for the console: a bare LF moves down a row and keeps the column.
 void queuetext(console &c, const char *s, size_t n);
 // Queues the prompt's texts in their colours, for input that answers it without a read.
@@ -191,9 +200,10 @@ void pastesoff(console &c);
 // The safe echo (safe.cpp).
 
 // The safe form of the character at s, of n bytes, as a line is shown: a control byte as ^
-// and its letter, a C1 control (U+0080 to U+009F) as \U+00 and its number, and a byte from
-// 80 to 9F that begins no character as \U+DC and its own, so that none reaches the terminal
-// as a control. Writes it to out (7 bytes at most), its length and columns in *shown, and
+// and its letter, a C1 control (U+0080 to U+009F) as \U+00 and its number, and a byte that
+// begins no character (or ends the text in one cut short) as \U+DC and its own, as libedit
+// shows it: none reaches the terminal as a control, nor as a byte the terminal may draw as
+// nothing while the editor counts a column for it. Writes it to out (7 bytes at most), its length and columns in *shown, and
 // answers the bytes of s it stands for; 0 when the character shows as itself.
 size_t safeform(const char *s, size_t n, char *out, size_t *shown);
 // Hands put the n bytes at s as the terminal would have echoed them, but with each control
@@ -227,6 +237,18 @@ bool keyopen(console &c);
 piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw);
 // Gives back the lines it kept.
 void pastfree(pastlines &past);
+
+#ifdef PALAVER_LIBEDIT
+// libedit (posix/libedit.cpp), where it can be had: on a terminal that is standard input
+// and output. Starts it for this console; false if it cannot be had, and another reader
+// goes on.
+bool libeditopen(console &c);
+// Draws the prompt and lets the person edit one line: answers it with its newline, good
+// until the next line; or the end of the input, or a read error.
+piece libeditline(console &c, const promptpart *prompt, size_t parts);
+// Lets go of the console's libedit, if it has one, leaving the terminal's modes as they are.
+void libeditclose(console &c);
+#endif
 
 // The window's record (window.cpp).
 

@@ -24,7 +24,7 @@ size_t safeform(const char *s, size_t n, char *out, size_t *shown) {
     number("\\U+00", p[1]);
     return 2;
   }
-  if (len < 0 && p[0] >= 0x80 && p[0] < 0xa0) {
+  if (len <= 0 && p[0] >= 0x80) {
     number("\\U+DC", p[0]);
     return 1;
   }

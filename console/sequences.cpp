@@ -10,6 +10,7 @@ extern const char ownfore[] = "\033[39m";
 extern const char ownback[] = "\033[49m";
 extern const char rowback[] = "\033[A";
 extern const char rowclear[] = "\r\033[K";
+extern const char belowclear[] = "\033[J";
 extern const char rubout[] = "\b \b";
 // Asked for while we hold a terminal we read the keys of, so that none of a paste is taken
 // for a key, and given up with it.
@@ -29,6 +30,11 @@ extern const char *const bgseq[16] = {
 
 size_t columnseq(char *out, size_t cap, int col) {
   int n = std::snprintf(out, cap, "\033[%dG", col + 1);
+  return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
+size_t rowsseq(char *out, size_t cap, size_t rows, bool up) {
+  int n = std::snprintf(out, cap, "\033[%zu%c", rows, up ? 'A' : 'B');
   return n < 0 ? 0 : static_cast<size_t>(n);
 }
 

@@ -14,6 +14,7 @@ extern const char ownfore[];   // the terminal's own text colour
 extern const char ownback[];   // the terminal's own background
 extern const char rowback[];   // up one row, same column
 extern const char rowclear[];  // to the row's start, and blank it
+extern const char belowclear[];  // blank from the cursor to the display's end
 extern const char rubout[];    // the character before the cursor blanked
 extern const char pasteon[];   // a paste comes between markers
 extern const char pasteoff[];
@@ -28,6 +29,8 @@ extern const char *const bgseq[16];
 // Writes the sequence that moves the cursor to this column (from 0) of its row, or sets the
 // attribute of this SGR number, into out; answers its length.
 size_t columnseq(char *out, size_t cap, int col);
+// Writes the sequence that moves the cursor this many rows up, or down, in its column.
+size_t rowsseq(char *out, size_t cap, size_t rows, bool up);
 size_t sgrseq(char *out, size_t cap, int k);
 // Where the sequence that begins at s[i] (an ESC) ends, of the n bytes at s: a CSI at its
 // final byte, anything else after the byte that follows the ESC.

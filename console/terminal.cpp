@@ -1,17 +1,11 @@
 // The terminal's looks: whether it takes sequences and colours, and every operation on it
 // as the sequences of the one table, the same on every device.
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "console/inner.h"
 #include "console/sequences.h"
 
-// What a handler sends as it gives the terminal back, and as it takes it again, after a
-// change of the colours or of the paste mode.
-static void sayso(console &c) {
+void sayso(console &c) {
   handover &h = c.say;
   const looks &l = c.look;
   if (!l.onterm) return;
@@ -25,9 +19,7 @@ static void sayso(console &c) {
   h.retake[3] = l.colour && l.bgnow >= 0 ? bgseq[l.bgnow] : nullptr;
 }
 
-// The looks of this device's terminal: of its type (none, or dumb: no sequences) and its
-// NO_COLOR.
-static looks lookof(device &d, const char *term) {
+looks lookof(device &d, const char *term) {
   bool on = term && *term && std::strcmp(term, "dumb") != 0;
   const char *nocolor = devnocolor(d);
   looks l = {};
@@ -39,65 +31,6 @@ static looks lookof(device &d, const char *term) {
   l.fgnow = l.bgnow = -1;
   return l;
 }
-
-// A console made on malloc alone, every part of it fresh; the big buffers are left as
-// they come, untouched until used.
-static console *make(device *d, const looks &l) {
-  void *at = std::malloc(sizeof(console));
-  if (!at) return nullptr;
-  auto c = static_cast<console *>(at);
-  c->out.npending = c->out.rowat = c->out.nheld = c->out.clearend = c->out.rowlen = 0;
-  c->out.holding = l.onterm;
-  c->look = l;
-  c->reader = {};
-  c->input.kind = how::undecided;
-  c->input.fd = 0;
-  c->input.at = c->input.len = 0;
-  c->input.keys = {};
-  c->input.line = {};
-  c->input.cuts = {};
-  c->input.cursor = 0;
-  c->input.cols = 0;
-  c->input.past = {};
-  c->trx.on = c->trx.gone = false;
-  new (&c->trx.held) devfile;
-  c->record = {nullptr, 0, 0, 0};
-  c->say = {};
-  c->dev = d;
-  sayso(*c);
-  return c;
-}
-
-void conclose(console *c) {
-  if (!c) return;
-  devtrxclose(c->trx.held);  // nothing more goes there
-  std::free(c->record.at);
-  std::free(c->input.line.at);
-  pastfree(c->input.past);
-  devfree(c->dev);
-  std::free(c);
-}
-
-console *conon(device *d) {
-  console *c = d ? make(d, lookof(*d, devterm(*d))) : nullptr;
-  if (!c) {
-    devfree(d);
-    char line[96];
-    int n = std::snprintf(line, sizeof line, "palaver: cannot start: %s\n", std::strerror(ENOMEM));
-    deverror(line, n < 0 ? 0 : static_cast<size_t>(n));
-    return nullptr;
-  }
-  if (!c->look.onterm) return c;
-  c->look.ownecho = devtake(*c->dev, c->say);
-  if (c->look.ownecho) {
-    queue(*c, pasteon, std::strlen(pasteon));  // not for the window's record: asked for once
-    c->look.pastes = true;
-    sayso(*c);
-  }
-  return c;
-}
-
-console *ttyopen() { return conon(devmake()); }
 
 // Queued, and kept for the window's record.
 static void show(console &c, const char *s, size_t n, bool newrow = false) {

@@ -80,6 +80,27 @@ TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
   }
 }
 
+// A terminal that keeps the column at a bare LF itself, as the Windows console does as we
+// set it: the LF goes out as it stands, and at the end the shell's words begin their own row.
+TEST_F(Tty, WhereTheTerminalKeepsTheColumnABareLfGoesOutAsItStands) {
+  conclose(con);
+  dev = new device;
+  dev->term = "xterm";
+  dev->lfkeeps = true;
+  con = conon(dev);
+  setcursor(*con, block);
+  setfg(*con, 15);
+  setbg(*con, 0);
+  cls(*con);
+  o(*con, "\nCOMPUTER:  Hi.\r\n\r\n");
+  ownfg(*con);
+  ownbg(*con);
+  cls(*con);
+  setcursor(*con, normal);
+  ttyclose(*con);
+  EXPECT_EQ(shown(), "\033[2 q\033[97m\033[40m\033[2J\033[H\nCOMPUTER:  Hi.\r\n\r\n\033[39m\033[49m\033[2J\033[H\033[0 q\033[0m\r");
+}
+
 TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
   const struct {
     std::string typed, want;
@@ -87,7 +108,9 @@ TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
       {"a\033[Db\x7f\x01", "a^[[Db^?^A\r\n"},
       // Characters whose later bytes are in 80 to 9F stay whole; only controls change.
       {"\xe6\x97\xa5\xc3\xa9\xf0\x9f\x98\x80", "\xe6\x97\xa5\xc3\xa9\xf0\x9f\x98\x80\r\n"},
-      {"\xc2\x85|\x9f|\xe6\x97", "\\U+0085|\\U+DC9F|\xe6\\U+DC97\r\n"},
+      // Every byte that begins no character shows by its number, a lead cut short too.
+      {"\xc2\x85|\x9f|\xe6\x97", "\\U+0085|\\U+DC9F|\\U+DCE6\\U+DC97\r\n"},
+      {"\xa0|\xff|\xc3(|\xf0", "\\U+DCA0|\\U+DCFF|\\U+DCC3(|\\U+DCF0\r\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);

@@ -151,14 +151,12 @@ class Talk {
     Line l;
     bool resized = false;
     erased = false;
-    std::string keys;
     for (size_t k = 3 + pick(25); k > 0; --k) {
       std::string one = key(l);
-      keys += one;
       type(t, one);
       if (pick(12) == 0) resize(t, 1 + static_cast<int>(pick(30)), 1 + static_cast<int>(pick(120))), resized = true;
     }
-    if (own && !resized && !erased && keys.find_first_of("\xe8\xe9") == std::string::npos) showsasis(t, l);
+    if (own && !resized && !erased) showsasis(t, l);
     std::string line = l.text();
     if (line.empty()) line = "z", type(t, "z");
     type(t, "\r");
@@ -168,12 +166,10 @@ class Talk {
   }
 
   // What the editor shows of a character: a control as ^ and its letter, a byte that is no
-  // UTF-8 as the terminal shows it (U+FFFD) from our own editor and as its number from
-  // libedit, and how many columns that takes.
+  // UTF-8 as its number, and how many columns that takes.
   std::pair<std::string, size_t> onscreen(const std::string &c) const {
     auto b = static_cast<unsigned char>(c[0]);
     if (c.size() == 1 && (b < 0x20 || b == 0x7f)) return {std::string("^") + static_cast<char>(b ^ 64), 2};
-    if (c.size() == 1 && b >= 0x80 && own) return {"\xef\xbf\xbd", 1};
     if (c.size() == 1 && b >= 0x80) return {"\\U+DC" + std::string(1, "0123456789ABCDEF"[b >> 4]) + "0123456789ABCDEF"[b & 15], 7};
     return {c, c.size() == 3 ? 2 : 1};
   }
@@ -200,10 +196,9 @@ class Talk {
   }
 
   // Our own editor shows the line as it stands, each character whole, where it fits a row.
-  // Not after a byte that is no UTF-8 or a Backspace was typed (the caller looks): libvterm
-  // may move the cursor for a Backspace before it draws the character sent before it, and
-  // drops a byte that is no UTF-8 at the end of one write, where a terminal draws both; and
-  // a U+FFFD it owes an earlier line's lone lead byte may land in this one, hence bare.
+  // Not after a Backspace was typed (the caller looks): libvterm may move the cursor for a
+  // Backspace before it draws the character sent before it, where a terminal draws both;
+  // and a U+FFFD it owes an earlier line's lone lead byte may land in this one, hence bare.
   void showsasis(Terminal &t, const Line &l) {
     std::string row = rowof(t, l);
     if (row.empty()) return;

@@ -31,15 +31,16 @@ static std::set<std::string> texts() {
 // The clock moves on by a second every third read, and at once when waited for.
 class moving final : public clocks {
  public:
-  explicit moving(size_t start) : ticks(static_cast<time_t>(start)) {}
-  time_t now() override { return 900000000 + ticks++ / 3; }
-  time_t next(time_t) override {
+  explicit moving(size_t start) : ticks(static_cast<int64_t>(start)) {}
+  int64_t now() override { return 900000000 + ticks++ / 3; }
+  int offset(int64_t) override { return 0; }
+  int64_t next(int64_t) override {
     ticks += 3 - ticks % 3;
     return now();
   }
 
  private:
-  time_t ticks;
+  int64_t ticks;
 };
 
 static bool eat(const std::string &s, size_t &at, const std::string &what) {
@@ -192,8 +193,8 @@ static std::vector<std::string> answered(const inputs &in) {
 }
 
 // A line as our echo shows it: a control byte as ^ and its letter, a C1 control as \U+00
-// and its number, a byte from 80 to 9F that begins no character as \U+DC and its own, and
-// every other character as it is.
+// and its number, a byte that begins no character as \U+DC and its own, and every other
+// character as it is.
 static std::string safely(const std::string &line) {
   static const char hex[] = "0123456789ABCDEF";
   auto number = [&](const char *lead, unsigned char b) { return lead + std::string{hex[b >> 4], hex[b & 15]}; };
@@ -206,7 +207,7 @@ static std::string safely(const std::string &line) {
       shown += std::string{'^', static_cast<char>(u ^ 64)};
     } else if (len == 2 && u == 0xc2 && at[i + 1] < 0xa0) {
       shown += number("\\U+00", at[i + 1]);
-    } else if (len == 0 && u >= 0x80 && u < 0xa0) {
+    } else if (len == 0 && u >= 0x80) {
       shown += number("\\U+DC", u);
     } else {
       shown.append(line, i, len ? len : 1);

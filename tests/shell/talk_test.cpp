@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "tests/engine.h"
 #include "tests/fixture.h"
 #include "tests/scratch.h"
+#include "tests/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +41,7 @@ class Talk : public Fresh {
     return talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), 0, *con, clk, c);
   }
   // A new conversation on a clean console, its clock at these seconds.
-  void anew(std::initializer_list<time_t> seconds = {0}) {
+  void anew(std::initializer_list<int64_t> seconds = {0}) {
     onterminal(nullptr);
     c = conversation{};
     clk = listclock(seconds);
@@ -133,7 +135,7 @@ TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
   // Two general prompts in one second: the second waits, its lead-in already on the dev->out.
   struct watched final : listclock {
     explicit watched(const std::string &written) : listclock{1000}, out(written) {}
-    time_t next(time_t second) override {
+    int64_t next(int64_t second) override {
       seen = out;
       return listclock::next(second);
     }
@@ -169,6 +171,20 @@ TEST_F(Talk, TenCountedLinesEarnAFarewell) {
     converse(row.typed);
     EXPECT_EQ(c.dia, row.dia);
     EXPECT_TRUE(dev->out.ends_with(you + ending + row.parting)) << dev->out;
+  }
+}
+
+TEST_F(Talk, EachFarewellAtTheIndexItIsDrawnAtAndByeBeforeTheTenthLine) {
+  // Nine fixed answers draw nothing: the farewell's draw is the first after start-up's seed.
+  static_assert(std::size(texts::farewell) == 10);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(testing::Message() << "farewell index " << i);
+    anew({secondfor({{10, i}})});
+    converse(repeat("hello\n", 9) + "x\n");
+    EXPECT_EQ(dev->out, banner + repeat(you + hello, 9) + you + ending + texts::farewell[i]);
+    anew({secondfor({{10, i}})});
+    converse(repeat("hello\n", 8) + "x\n");
+    EXPECT_EQ(dev->out, banner + repeat(you + hello, 8) + you + ending + texts::shortbye);
   }
 }
 
