@@ -195,7 +195,7 @@ TEST(Keyseq, APasteCutByAStopEndsWhereItWasCut) {
 TEST(Keyseq, APasteWithoutItsEndEndsAtItsBound) {
   keyscan s;
   s.paste = true;
-  s.pasted = pastebound - 2;
+  s.pasted = (size_t{1} << 20) - 2;  // a mebibyte, as the manual says
   EXPECT_EQ(keys("ab\001", false, s), "tP:a tP:b t:\001");
 }
 

@@ -718,10 +718,12 @@ TEST(Keys, ALineLongerThanTheEditorHoldsIsAnsweredAsItComes) {
     SCOPED_TRACE(own ? "our own editor" : "libedit");
     Terminal t({"/t"}, "xterm-256color", own ? Env{none.env(), "LANG=C.UTF-8"} : Env{"LANG=C.UTF-8"});
     ASSERT_TRUE(t.prompt());
-    t.type(line);
-    // The first sixteen inputs are answered before the line's end is typed.
+    // The first sixteen inputs are answered once the seventeenth has begun, before the
+    // line's end is typed.
+    const size_t sixteen = 16 * block.size();
+    t.type(line.substr(0, sixteen + 2));
     for (int i = 0; i < 16; ++i) ASSERT_TRUE(t.waitfor("COMPUTER:  Did you want to add something to that?")) << i;
-    t.type("\r");
+    t.type(line.substr(sixteen + 2) + "\r");
     for (int i = 16; i < 20; ++i) ASSERT_TRUE(t.waitfor("COMPUTER:  Did you want to add something to that?")) << i;
     ASSERT_TRUE(t.prompt());
     t.type("x\r");
