@@ -157,7 +157,7 @@ EDITS = [
     ("talk.line.unrecorded", [(TALK, "      of(con, line);\n", "")]),
     ("talk.typing.notgreen", [(TALK, "    setfg(con, green);\n", "")]),
     # The reader: the cut, the CR, the end-of-file mark.
-    ("reader.cut.down", [("console/inner.h", "maxln = 254;", "maxln = 253;")]),
+    ("reader.cut.down", [("console/line.h", "maxln = 254;", "maxln = 253;")]),
     ("reader.cr.kept", [(READER, "    if (c != '\\r') return c;", "    return c;")]),
     ("reader.eofmark", [(READER, "eofmark = 26;", "eofmark = 27;")]),
     ("reader.eofmark.keepsline", [(READER, "      reader.nback = 0;\n      break;",
@@ -173,10 +173,10 @@ EDITS = [
     ("keys.eot.never", [(KEYS, "*ended = line.len == 0;", "*ended = false;")]),
     # Our own editor's moves and the lines before: a character stepped over byte by byte,
     # Ctrl-K killing the whole line, the line typed lost at Up, more lines kept than 1,000.
-    ("keys.left.bybyte", [(KEYS, "case left: moveto(e, at > 0 ? prevchar(line, at) : 0);", "case left: moveto(e, at > 0 ? at - 1 : 0);")]),
+    ("keys.left.bybyte", [(KEYS, "case left: moveto(e, at > 0 ? charbefore(line, at) : 0);", "case left: moveto(e, at > 0 ? at - 1 : 0);")]),
     ("keys.ctrlk.whole", [(KEYS, "case killend: cut(e, at, line.len);", "case killend: cut(e, 0, line.len);")]),
     ("keys.draft.lost", [(KEYS, "  if (older && e.back == 0) {", "  if (false) {")]),
-    ("keys.past.nobound", [("console/inner.h", "pastroom = 1000;", "pastroom = 2000;")]),
+    ("keys.past.nobound", [("console/line.h", "pastroom = 1000;", "pastroom = 2000;")]),
     ("keys.lf.noend", [(KEYS, "if (b == '\\r' || b == '\\n') return false;", "if (b == '\\r') return false;")]),
     ("keys.cr.noend", [(KEYS, "if (b == '\\r' || b == '\\n') return false;", "if (b == '\\n') return false;")]),
     ("libedit.eot.anyline", [(EDITOR, "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n",
