@@ -11,7 +11,7 @@ namespace {
 struct held {
   editline l;
   held(const std::string &s, size_t at) {
-    insert(l, s.data(), s.size());
+    if (!s.empty()) insert(l, s.data(), s.size());
     l.cursor = at;
   }
   ~held() { std::free(l.bytes.at); }
