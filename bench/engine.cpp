@@ -17,11 +17,12 @@ static const size_t ncorpus = sizeof corpus / sizeof *corpus;
 // A second a read, and the next one at once when waited for.
 class ticking final : public clocks {
  public:
-  time_t now() override { return ticks++; }
-  time_t next(time_t) override { return ticks++; }
+  int64_t now() override { return ticks++; }
+  int64_t next(int64_t) override { return ticks++; }
+  int offset(int64_t) override { return 0; }
 
  private:
-  time_t ticks = 1000000;
+  int64_t ticks = 1000000;
 };
 
 static void Engine(benchmark::State &state) {

@@ -141,8 +141,16 @@ EDITS = [
     ("gen.seed.allbits", [(GEN, "static_cast<uint32_t>(second) & 0xFFFFu", "static_cast<uint32_t>(second)")]),
     ("gen.increment", [(GEN, "st.gen * 22695477u + 1u", "st.gen * 22695477u + 3u")]),
     # The clock sentences.
-    ("clock.noon", [("replies/timedate.cpp", "local.tm_hour < 12 ?", "local.tm_hour <= 12 ?")]),
-    ("clock.midnight", [("replies/timedate.cpp", "local.tm_hour % 12 == 0 ? 12", "local.tm_hour % 12 == 0 ? 0")]),
+    ("clock.noon", [("replies/timedate.cpp", "hour < 12 ?", "hour <= 12 ?")]),
+    ("clock.midnight", [("replies/timedate.cpp", "hour % 12 == 0 ? 12", "hour % 12 == 0 ? 0")]),
+    # The calendar from 64-bit seconds, and the zone's offset past the platform's calendar.
+    ("calendar.truncated", [("replies/timedate.cpp", "return n / d - (n % d < 0);", "return n / d;")]),
+    ("calendar.centuries", [("replies/timedate.cpp", "(doe - doe / 1460 + doe / 36524 - doe / 146096) / 365",
+                             "(doe - doe / 1460 - doe / 146096) / 365")]),
+    ("calendar.january", [("replies/timedate.cpp", "era * 400 + (c.month <= 2)", "era * 400 + (c.month < 2)")]),
+    ("calendar.nooffset", [("replies/timedate.cpp", "second = t - days * daylong + offset;", "second = t - days * daylong + 0 * offset;")]),
+    ("calendar.daynumber", [("replies/timedate.cpp", "yoe * 365 + yoe / 4 - yoe / 100 + doy", "yoe * 365 + yoe / 4 + doy")]),
+    ("zone.nofold", [("replies/clock.cpp", "if (zoneat(from + into, off)) return off;", "if (into < 0 && zoneat(from + into, off)) return off;")]),
     # The conversation: the farewell's line count, the line as it is normalised, the exit.
     ("farewell.count.down", [(TALK, "longtalk = 10;", "longtalk = 9;")]),
     ("farewell.count.up", [(TALK, "longtalk = 10;", "longtalk = 11;")]),
@@ -185,11 +193,34 @@ EDITS = [
     ("libedit.eot.never", [(EDITOR, "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n",
                             "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n"
                             "  ed.call.set(el, EL_BIND, \"^D\", \"ed-delete-next-char\", nullptr);\n")]),
+    # libedit's state and its cost: the modes it found put
+    # back as it is let go, the window's size stale after a resize, and a key typed at the
+    # line's end drawn by the editor where the line has no room for it.
+    ("libedit.endputsmodes", [(EDITOR, "    ed->call.set(ed->el, EL_EDITMODE, 0);\n", "")]),
+    ("libedit.sizestale", [(EDITOR, "    ed.call.resize(ed.el);\n    learnsize(ed);\n", "    ed.call.resize(ed.el);\n")]),
+    ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return (void)ed, true;")]),
+    ("libedit.latin1.unbound", [(EDITOR, "  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L\"ed-insert\", nullptr);\n", "")]),
+    ("device.interm.never", [(DEVICE, "  d.interm = isatty(STDIN_FILENO);", "  d.interm = false;")]),
+    # The signals that end us give the terminal back first.
+    ("signals.pipe.unheld", [(DEVICE, "SIGQUIT,   SIGPIPE, SIGALRM,", "SIGQUIT,   SIGALRM,")]),
+    ("signals.abort.unheld", [(DEVICE, "SIGPROF, SIGABRT};", "SIGPROF};")]),
     # The safe form: every byte that begins no character shows by its number, not only those
     # of the C1 range, and so does a lead whose character the text ends before.
     ("safe.stray.c1only", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {",
                             "if (len < 0 && p[0] >= 0x80 && p[0] < 0xa0) {")]),
     ("safe.stray.cutshort", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {", "if (len < 0 && p[0] >= 0x80) {")]),
+    # Our own editor as the test device's tables see it, byte for byte: the cursor left at the
+    # line's end after a resize or a resumption inside the line, the window's new width not
+    # kept, a stop during the answer's wait that leaves its row unshown, and the pause that
+    # decides a key waited for longer.
+    ("editorbytes.resize.cursorend", [("console/lineview.cpp", "  showfrom(c, 0);\n  if (l.cursor < l.bytes.len) cursorto(",
+                                       "  showfrom(c, 0);\n  if (false) cursorto(")]),
+    ("editorbytes.resume.cursorend", [("console/lineview.cpp", "  showfrom(e.c, 0);\n  if (l.cursor < l.bytes.len) cursorto(",
+                                       "  showfrom(e.c, 0);\n  if (false) cursorto(")]),
+    ("editorbytes.resize.widthstale", [("console/lineview.cpp", "  c.input.cols = repaint(c, e.promptcols + columns(l.bytes, 0));",
+                                        "  (void)repaint(c, e.promptcols + columns(l.bytes, 0));")]),
+    ("editorbytes.wait.rowunshown", [(KEYS, "  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer", "  if (false) reshow(c);  // stopped during the answer")]),
+    ("editorbytes.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 100;")]),
     # The transcript's refusals, and what it holds.
     ("trx.hardlink", [(TRX, "return st.st_nlink == 1 ? nullptr", "return st.st_nlink >= 1 ? nullptr")]),
     ("trx.notregular", [(TRX, "  if (!S_ISREG(st.st_mode)) return kind(st.st_mode);\n", "")]),
@@ -255,6 +286,10 @@ EDITS = [
 
 # Edits left alive on purpose, with the reason.
 ALIVE = {
+    "libedit.sizestale": "the rows libedit is told of matter only to a line longer than the window, whose rows "
+                         "the terminal's scrolling garbles alike either way until the next resize draws it again",
+    "libedit.ownkey.noroom": "the rows libedit is told of matter only to a line longer than the window, whose rows "
+                             "the terminal's scrolling garbles alike either way until the next resize draws it again",
     "match.fold.offbyone": "no keyword or phrase holds a z, so a Z left unfolded changes no answer: the same program",
     "farewell.drawnonlywhenshown": "the farewell's draw is the generator's last; where no farewell is shown nothing "
                                    "after it can tell whether it was made: the same program",

@@ -27,6 +27,7 @@ static console *make(device *d, const looks &l) {
   c->input.edit = {};
   c->input.cols = 0;
   c->input.past = {};
+  c->input.libedit = nullptr;
   c->trx.on = c->trx.gone = false;
   new (&c->trx.held) devfile;
   c->record = {nullptr, 0, 0, 0};
@@ -43,6 +44,9 @@ void conclose(console *c) {
   std::free(c->input.line.at);
   std::free(c->input.edit.bytes.at);
   pastfree(c->input.past);
+#ifdef PALAVER_LIBEDIT
+  libeditclose(*c);
+#endif
   devfree(c->dev);
   std::free(c);
 }

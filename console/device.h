@@ -100,17 +100,4 @@ const char *devtrxappend(devfile &held, const char *s, size_t n);
 void devtrxclose(devfile &held);
 
 // What a device may use of the console, and nothing more: the UTF-8 encoder (utf8.h), and
-// on a console that takes no sequence the player of ours (player.h). libedit, below, stands
-// above the rest of the console as our own editor does, and uses it as that does.
-
-#ifdef PALAVER_LIBEDIT
-struct console;
-struct piece;
-struct promptpart;
-// libedit, the POSIX part behind the reader, on a terminal that is standard input and
-// output. Starts it; false if it cannot be had, and another reader goes on.
-bool devlineopen(console &c);
-// Draws the prompt and lets the person edit one line: answers it with its newline, good
-// until the next line; or the end of the input, or a read error.
-piece devline(console &c, const promptpart *prompt, size_t parts);
-#endif
+// on a console that takes no sequence the player of ours (player.h).

@@ -196,6 +196,7 @@ piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
   clearline(l);
   if (!devresizes(*c.dev)) typed.cols = 0;  // a window that tells of no resize is asked again
   devhold(*c.dev, true);
+  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer: its row first, then the rest of it
   if (draw) drawprompt(e);
   keyleft left = keys(e);
   if (left == keyleft::end) return none(c, 0);

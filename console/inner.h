@@ -66,7 +66,9 @@ enum class how { undecided, plain, libedit, keys };
 // (a plain read's whole piece, or the keys typed ahead of an editor), what the keys so far
 // tell about the next (a paste under way, and the like), and the line libedit hands back,
 // as the bytes that were typed, and its newline. Our own editor's: its line, the window's
-// columns as it last learned them (0 while it has not needed them), and the lines before.
+// columns as it last learned them (0 while it has not needed them), and the lines before;
+// and libedit, where it reads the lines.
+struct lineeditor;
 struct typedinput {
   how kind;
   int fd;
@@ -77,6 +79,7 @@ struct typedinput {
   editline edit;
   int cols;
   pastlines past;
+  lineeditor *libedit;
 };
 
 // on: "/t" started it. gone: the person has been told that it is lost, and nothing more
@@ -197,6 +200,18 @@ bool keyopen(console &c);
 // Draws the prompt if draw, shows the typing as it comes and answers the line with its
 // newline, good until the next line; or the end of the input, or a read error.
 piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw);
+
+#ifdef PALAVER_LIBEDIT
+// libedit (posix/libedit.cpp), where it can be had: on a terminal that is standard input
+// and output. Starts it for this console; false if it cannot be had, and another reader
+// goes on.
+bool libeditopen(console &c);
+// Draws the prompt and lets the person edit one line: answers it with its newline, good
+// until the next line; or the end of the input, or a read error.
+piece libeditline(console &c, const promptpart *prompt, size_t parts);
+// Lets go of the console's libedit, if it has one, leaving the terminal's modes as they are.
+void libeditclose(console &c);
+#endif
 
 // The window's record (window.cpp).
 

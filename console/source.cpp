@@ -12,7 +12,7 @@ void sourceopen(console &c, int fd) {
 // An editor for a terminal that is standard input: libedit where it can be had, else ours.
 static how editor(console &c) {
 #ifdef PALAVER_LIBEDIT
-  if (devlineopen(c)) return how::libedit;
+  if (libeditopen(c)) return how::libedit;
 #endif
   return keyopen(c) ? how::keys : how::plain;
 }
@@ -46,7 +46,7 @@ static piece plainread(console &c) {
 piece nextpiece(console &c, const promptpart *prompt, size_t parts, bool prompted) {
   how k = kind(c);
 #ifdef PALAVER_LIBEDIT
-  if (k == how::libedit && !prompted) return devline(c, prompt, parts);
+  if (k == how::libedit && !prompted) return libeditline(c, prompt, parts);
 #endif
   if (k == how::keys) return keyline(c, prompt, parts, !prompted);
   if (!prompted) showprompt(c, prompt, parts);

@@ -100,7 +100,7 @@ static_assert(ngeneral == 44);
 // A general index unlike the last one. Each try seeds from the clock, so while the second
 // stays the same every try repeats the last: we wait for the next second instead.
 static int freshgeneral(talkstate &st, clocks &clk, reply &r) {
-  time_t second = clk.now();
+  int64_t second = clk.now();
   seed(st, second);
   int g = draw(st) % ngeneral;
   while (g == st.lastgen) {

@@ -1,7 +1,7 @@
 // The generator: every choice the program makes comes from this one sequence.
 #include "replies/replies.h"
 
-void seed(talkstate &st, time_t second) { st.gen = static_cast<uint32_t>(second) & 0xFFFFu; }
+void seed(talkstate &st, int64_t second) { st.gen = static_cast<uint32_t>(second) & 0xFFFFu; }
 
 int draw(talkstate &st) {
   st.gen = st.gen * 22695477u + 1u;

@@ -16,13 +16,16 @@ struct talkstate {
   int lastgen = 20;  // the general prompt given last; the next one must differ
 };
 
-// The clock the engine reads: the current second, and the wait for the next one.
+// The clock the engine reads: the current second, the wait for the next one, and the local
+// zone. Its seconds are counted from 1970 in 64 bits, whatever time_t a platform has.
 class clocks {
  public:
   // Seconds since 1970.
-  virtual time_t now() = 0;
+  virtual int64_t now() = 0;
   // Waits until the clock has left this second; answers the second it is in now.
-  virtual time_t next(time_t second) = 0;
+  virtual int64_t next(int64_t second) = 0;
+  // How far the local clock is ahead of UTC at this second, in seconds (behind: below 0).
+  virtual int offset(int64_t second) = 0;
 
  protected:
   ~clocks() = default;  // never deleted through this interface: no delete to link in
@@ -30,15 +33,23 @@ class clocks {
 
 // The system's clock: the wait ends at the whole second, or, should the clock stand still
 // or be set back, once a second has gone by, as if it had ticked.
+// Its zone is the system's, as the C library tells it (in a page, the browser's).
 class wallclock final : public clocks {
  public:
-  time_t now() override;
-  time_t next(time_t second) override;
+  int64_t now() override;
+  int64_t next(int64_t second) override;
+  int offset(int64_t second) override;
+};
+
+// A reading of the wall clock: the second, as clocks count them, and the nanoseconds into it.
+struct stamp {
+  int64_t sec;
+  long nsec;
 };
 
 // The wall clock's wait over readings of a wall and a steady clock and a sleeper: answers
 // the second to go on with. Apart so that odd clocks can be handed in.
-time_t waitsecond(time_t second, timespec (*wall)(), timespec (*steady)(), void (*sleep)(timespec));
+int64_t waitsecond(int64_t second, stamp (*wall)(), timespec (*steady)(), void (*sleep)(timespec));
 
 // The keyword rules, in the order they are tried; none: the fallback answered.
 enum class rule {
@@ -68,7 +79,7 @@ inline const char *said(const reply &r) { return r.text ? r.text : r.clock; }
 reply answer(talkstate &st, const char *line, int dia, clocks &clk);
 
 // Sets the generator to the low 16 bits of this second.
-void seed(talkstate &st, time_t second);
+void seed(talkstate &st, int64_t second);
 // Advances the generator and answers the next result, 0 to 32767.
 int draw(talkstate &st);
 // One draw: true when its last decimal digit is above t.
@@ -87,5 +98,6 @@ bool isq(const char *s);
 
 // The two clock sentences.
 enum class ask { time, date };
-// Writes the sentence asked for, at second t on the local clock, into out (cap bytes).
-void timedate(ask kind, time_t t, char *out, size_t cap);
+// Writes the sentence asked for, at second t on a clock that many seconds ahead of UTC,
+// into out (cap bytes).
+void timedate(ask kind, int64_t t, int offset, char *out, size_t cap);

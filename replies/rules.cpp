@@ -449,7 +449,8 @@ static void give(turn &t) {
   } else if constexpr (a.kind == says::fixed) {
     t.r.text = a.text;
   } else if constexpr (a.kind == says::timed) {
-    timedate(a.asked, t.clk.now(), t.r.clock, sizeof t.r.clock);
+    int64_t now = t.clk.now();
+    timedate(a.asked, now, t.clk.offset(now), t.r.clock, sizeof t.r.clock);
   } else {
     t.r.text = pick(t.st, a.texts, a.n);
     if (t.r.text == leave[0] && t.dia >= wayoutat) t.r.text = leavelong;

@@ -144,8 +144,9 @@ static void finish(console &con, conversation &c) {
 class leadinfirst final : public clocks {
  public:
   leadinfirst(clocks &real, console &to) : clk(real), con(to) {}
-  time_t now() override { return clk.now(); }
-  time_t next(time_t second) override {
+  int64_t now() override { return clk.now(); }
+  int offset(int64_t second) override { return clk.offset(second); }
+  int64_t next(int64_t second) override {
     flush(con);
     return clk.next(second);
   }

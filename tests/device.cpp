@@ -84,6 +84,7 @@ void resume(device &d) {
 }
 
 long devread(device &d, char *buf, size_t cap, int patience) {
+  d.written.push_back(d.out.size());
   d.patience.push_back(patience);
   while (d.next < d.script.size()) {
     const step &s = d.script[d.next];
@@ -146,7 +147,8 @@ int devcells(char32_t ch) {
 }
 
 #ifdef PALAVER_LIBEDIT
-// A device with no libedit beneath it: our own editor reads the keys.
-bool devlineopen(console &) { return false; }
-piece devline(console &, const promptpart *, size_t) { return {nullptr, 0, true}; }
+// A device with no libedit beside it: our own editor reads the keys.
+bool libeditopen(console &) { return false; }
+piece libeditline(console &, const promptpart *, size_t) { return {nullptr, 0, true}; }
+void libeditclose(console &) {}
 #endif

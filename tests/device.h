@@ -38,11 +38,13 @@ struct device {
   std::vector<step> script;
   size_t next = 0, at = 0;
   // What the console did with it: every byte written to the terminal, the handler's too,
-  // and in how many writes; each read's patience in milliseconds (-1: for ever); the modes
-  // it was last put in; a write's failure to answer, while set; and whether every byte
-  // written goes to standard error too, so that with it caught the order of the two shows.
+  // and in how many writes; at each read, how much of it had been written, and the read's
+  // patience in milliseconds (-1: for ever); the modes it was last put in; a write's
+  // failure to answer, while set; and whether every byte written goes to standard error
+  // too, so that with it caught the order of the two shows.
   std::string out;
   int writes = 0;
+  std::vector<size_t> written;
   std::vector<int> patience;
   const char *modes = "found";
   const char *refuse = nullptr;

@@ -14,24 +14,25 @@
 #include "replies/replies.h"
 
 // Hands out these seconds, one per read, then stands on the last one; a wait for the next
-// second moves a standing clock on by one. Counts its reads and its waits.
+// second moves a standing clock on by one. Counts its reads and its waits. Its zone is UTC.
 class listclock : public clocks {
  public:
-  listclock(std::initializer_list<time_t> list = {0}) : seconds(list) {}
-  time_t now() override {
+  listclock(std::initializer_list<int64_t> list = {0}) : seconds(list) {}
+  int64_t now() override {
     size_t i = static_cast<size_t>(reads++);
     return i < seconds.size() ? seconds[i] : seconds.back();
   }
-  time_t next(time_t) override {
+  int64_t next(int64_t) override {
     ++waits;
     if (static_cast<size_t>(reads) >= seconds.size()) seconds.push_back(seconds.back() + 1);
     return now();
   }
+  int offset(int64_t) override { return 0; }
   virtual ~listclock() = default;  // the tests make clocks of their own from it
   int reads = 0, waits = 0;
 
  private:
-  std::vector<time_t> seconds;
+  std::vector<int64_t> seconds;
 };
 
 // The generator as the draws test pins it: the state times 22695477 plus 1, and the
@@ -56,8 +57,8 @@ inline uint32_t statefor(std::initializer_list<std::pair<int, int>> want) {
 }
 
 // The first second whose seed (its low 16 bits) gives the draws as asked; -1 if none does.
-inline time_t secondfor(std::initializer_list<std::pair<int, int>> want) {
-  for (time_t t = 0; t < 65536; ++t)
+inline int64_t secondfor(std::initializer_list<std::pair<int, int>> want) {
+  for (int64_t t = 0; t < 65536; ++t)
     if (drawsfrom(static_cast<uint32_t>(t), want)) return t;
   return -1;
 }

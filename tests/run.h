@@ -50,9 +50,9 @@ inline void asfromaterminal() {
 using Env = std::vector<std::string>;
 
 // In the child: run the program in dir with TERM set as asked, and the locale unset
-// unless env sets it.
+// unless env sets it; prep, if given, readies the child's streams last.
 [[noreturn]] inline void runprogram(const fs::path &dir, const char *term, std::vector<const char *> args,
-                                    const Env &env = {}) {
+                                    const Env &env = {}, void (*prep)() = nullptr) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   std::signal(SIGPIPE, SIG_DFL);  // ours is ignored, and an ignored signal stays so across exec
   sigset_t none;
@@ -73,6 +73,7 @@ using Env = std::vector<std::string>;
   if (!leading.empty()) args.insert(args.begin(), leading.c_str());
   args.insert(args.begin(), program.c_str());
   args.push_back(nullptr);
+  if (prep) prep();
   execv(program.c_str(), const_cast<char *const *>(args.data()));
   _exit(127);
 }
@@ -239,9 +240,10 @@ class Terminal {
  public:
   static const int rows = 24, cols = 80;
 
-  // plant, if given, readies the program's directory before it starts.
+  // plant, if given, readies the program's directory before it starts, and prep its
+  // streams.
   explicit Terminal(std::vector<const char *> args = {}, const char *term = "xterm-256color", const Env &env = {},
-                    void (*plant)(const fs::path &) = nullptr) {
+                    void (*plant)(const fs::path &) = nullptr, void (*prep)() = nullptr) {
     if (plant) plant(dir.path);
     vt = vterm_new(rows, cols);
     vterm_set_utf8(vt, 1);
@@ -262,7 +264,7 @@ class Terminal {
     shell = forkpty(&master, nullptr, &fresh, &size);
     if (shell == 0) {
       close(stops[0]);
-      jobcontrol(job[1], stops[1], dir.path, term, args, env);
+      jobcontrol(job[1], stops[1], dir.path, term, args, env, prep);
     }
     close(job[1]);
     close(stops[1]);
@@ -503,7 +505,7 @@ class Terminal {
   // so that a stop really stops it; each stop is told on stopfd, and this process then ends
   // as the program did.
   [[noreturn]] static void jobcontrol(int tell, int stopfd, const fs::path &dir, const char *term,
-                                      std::vector<const char *> args, const Env &env) {
+                                      std::vector<const char *> args, const Env &env, void (*prep)()) {
     std::signal(SIGTTOU, SIG_IGN);
     pid_t job = fork();
     if (job == 0) {
@@ -511,7 +513,7 @@ class Terminal {
       setpgid(0, 0);
       tcsetpgrp(0, getpid());
       std::signal(SIGTTOU, SIG_DFL);
-      runprogram(dir, term, args, env);
+      runprogram(dir, term, args, env, prep);
     }
     setpgid(job, job);
     thejob = job;

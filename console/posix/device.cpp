@@ -31,8 +31,11 @@ static struct handlers {
   volatile sig_atomic_t stuck;
 } sig;
 
-// The signals that end us, and those that stop us, while we hold the terminal.
-static const int fatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end us, and those that stop us, while we hold the terminal: every one
+// that another process or a limit can send and whose default is to end the process (a
+// standard error whose reader has gone among them), but SIGXFSZ, which devterm ignores.
+static const int fatal[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT};
 static const int stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Writes all n bytes to fd, through interruptions and short writes; answers 0 or the errno.
@@ -160,7 +163,7 @@ void devhold(device &d, bool on) {
   if (on && d.taken && !d.holding) {
     holdstops(true, &d.before);
     d.holding = true;
-    d.foreground = !isatty(STDIN_FILENO) || foreground();
+    d.foreground = !d.interm || foreground();
   } else if (!on && d.holding) {
     d.holding = false;
     sigprocmask(SIG_SETMASK, &d.before, nullptr);
@@ -322,7 +325,8 @@ const char *devterm(device &) {
 
 bool devtake(device &d, const handover &say) {
   d.taken = true;
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &sig.theirs) == 0) {
+  d.interm = isatty(STDIN_FILENO);
+  if (d.interm && tcgetattr(STDIN_FILENO, &sig.theirs) == 0) {
     // Nothing typed shows until it is read, so typed-ahead lines wait for their prompts.
     termios quiet = sig.theirs;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);

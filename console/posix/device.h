@@ -14,6 +14,7 @@
 // looked.
 struct device {
   bool taken = false;
+  bool interm = false;
   int in = 0;
   bool holding = false;
   sigset_t before;

@@ -31,13 +31,15 @@ struct calls {
   decltype(&el_winsertstr) insert;
 };
 
-// The console it edits for; the library and the editor; the prompt as it draws it; and the
-// stream its drawing goes through, into our queue. The keys read and not yet made
-// characters are the input's. What the editor is handed next is ours too: the characters
-// of a key it knows, in order (hand), the run of text our own command puts in the line at
-// once (run), and a line break that hands on a full line (full, and handedon once the
-// editor took it). back: how far the line shown stands back in the history. Made when a
-// person types at a terminal, and only then.
+// The console it edits for; the library and the editor; the prompt as it draws it, and its
+// columns; and the stream its drawing goes through, into our queue. The keys read and not
+// yet made characters are the input's. What the editor is handed next is ours too: the
+// characters of a key it knows, in order (hand), the run of text our own command puts in
+// the line at once (run), and a line break that hands on a full line (full, and handedon
+// once the editor took it). back: how far the line shown stands back in the history. cols
+// and rows: the window libedit knows of, as we last told it or it last read it (cols -1:
+// to be looked up), and winrows the rows it last read itself. One for each console whose
+// person types at a terminal, made at its first line and let go of with it.
 struct lineeditor {
   console *c;
   calls call;
@@ -45,20 +47,27 @@ struct lineeditor {
   EditLine *el;
   HistoryW *lines;
   char prompt[512];
+  size_t promptcols;
   FILE *out;
   wchar_t hand[8];
   size_t handat, handlen;
   wchar_t run[lineinputs * maxln + 1];
   bool full, handedon;
   size_t back;
+  int cols, rows, winrows;
 };
 
-// libedit calls us back with its EditLine alone, and the client data that would lead from
-// it to ours is had only through a call of the library's own: the one editor there is,
-// set when it starts.
-static lineeditor *editing;
+// libedit hands its callbacks the EditLine alone; ours is its client data, had through
+// el_get, which is the library's and the same for every editor made from it.
+static decltype(&el_get) clientof;
 
-static char *drawnprompt(EditLine *) { return editing->prompt; }
+static lineeditor &ours(EditLine *e) {
+  void *ed = nullptr;
+  clientof(e, EL_CLIENTDATA, &ed);
+  return *static_cast<lineeditor *>(ed);
+}
+
+static char *drawnprompt(EditLine *e) { return ours(e).prompt; }
 
 // A byte that is no part of a UTF-8 character rides through the editor as a lone low
 // surrogate, which no typed character can be, and leaves it as the byte it was: the same
@@ -98,12 +107,18 @@ static size_t shown(const char *p) {
 }
 
 // The columns the prompt and the line take, as drawn.
-static size_t linecols(EditLine *e) {
-  lineeditor &ed = *editing;
-  size_t cols = shown(ed.prompt);
-  const LineInfoW *li = ed.call.wline(e);
+static size_t linecols(const lineeditor &ed) {
+  size_t cols = ed.promptcols;
+  const LineInfoW *li = ed.call.wline(ed.el);
   for (const wchar_t *w = li->buffer; w < li->lastchar; ++w) cols += static_cast<size_t>(cells(*w));
   return cols;
+}
+
+// The window libedit knows of, looked up once it read the real one: at the start, and
+// after a resize.
+static void learnsize(lineeditor &ed) {
+  if (ed.call.get(ed.el, EL_GETTC, "co", &ed.cols) != 0 || ed.call.get(ed.el, EL_GETTC, "li", &ed.rows) != 0) ed.cols = 0;
+  ed.winrows = ed.rows;
 }
 
 // libedit draws a line longer than the window it knows of by scrolling its own picture of
@@ -111,27 +126,23 @@ static size_t linecols(EditLine *e) {
 // through a null row after resizes down to a few cells. So it is always told of a window
 // with room for the whole line, however small the real one: beyond that the terminal
 // scrolls, and the line is drawn again at the next resize.
-// Whether libedit knows of room for the line: at once where every character takes at most
-// two columns, counted out where it is close.
-static bool roomy(EditLine *e) {
-  lineeditor &ed = *editing;
-  int cols = 0, rows = 0;
-  if (ed.call.get(e, EL_GETTC, "co", &cols) != 0 || ed.call.get(e, EL_GETTC, "li", &rows) != 0 || cols <= 0) return true;
-  const LineInfoW *li = ed.call.wline(e);
-  size_t most = shown(ed.prompt) + 2 * static_cast<size_t>(li->lastchar - li->buffer);
-  auto fits = [&](size_t n) { return n / static_cast<size_t>(cols) + 2 <= static_cast<size_t>(rows); };
-  return fits(most) || fits(linecols(e));
+// Whether libedit knows of room for the line and a character of more columns after it: at
+// once where every character takes at most two columns, counted out where it is close.
+static bool roomy(const lineeditor &ed, size_t more = 0) {
+  if (ed.cols <= 0) return true;
+  const LineInfoW *li = ed.call.wline(ed.el);
+  size_t most = ed.promptcols + 2 * static_cast<size_t>(li->lastchar - li->buffer) + more;
+  auto fits = [&](size_t n) { return n / static_cast<size_t>(ed.cols) + 2 <= static_cast<size_t>(ed.rows); };
+  return fits(most) || fits(linecols(ed) + more);
 }
 
 // Told of half as many rows again as the line takes, so that the count is seldom made.
-static void makeroom(EditLine *e) {
-  lineeditor &ed = *editing;
-  int cols = 0;
-  if (roomy(e) || ed.call.get(e, EL_GETTC, "co", &cols) != 0 || cols <= 0) return;
-  size_t need = linecols(e) / static_cast<size_t>(cols) + 2;
+static void makeroom(lineeditor &ed) {
+  if (roomy(ed)) return;
+  size_t need = linecols(ed) / static_cast<size_t>(ed.cols) + 2;
   char rows[24];
   std::snprintf(rows, sizeof rows, "%zu", need + need / 2);
-  ed.call.set(e, EL_SETTC, "li", rows, nullptr);
+  if (ed.call.set(ed.el, EL_SETTC, "li", rows, nullptr) == 0) ed.rows = static_cast<int>(need + need / 2);
 }
 
 // After a resize the window is drawn again from our record at its new size, and the
@@ -139,16 +150,16 @@ static void makeroom(EditLine *e) {
 // with the old size, and from the row it thinks it is on, leaving copies above). After a
 // resumption it redraws from where it takes the cursor to be, the start of a blank row;
 // the prompt may already stand there, drawn after the shell's last line.
-static void redraw(EditLine *e, bool resized) {
-  lineeditor &ed = *editing;
+static void redraw(lineeditor &ed, bool resized) {
   if (resized) {
-    repaint(*ed.c, linecols(e));
-    ed.call.resize(e);
-    makeroom(e);
+    repaint(*ed.c, linecols(ed));
+    ed.call.resize(ed.el);
+    learnsize(ed);
+    makeroom(ed);
   } else {
     rowfresh(*ed.c);
   }
-  ed.call.set(e, EL_REFRESH);
+  ed.call.set(ed.el, EL_REFRESH);
 }
 
 // libedit's own name for what each key the editors know does, in edit's order.
@@ -173,15 +184,14 @@ static bool dropped(unsigned char c) { return c == 18 || c == 22 || c == 24; }
 // cursor, as typing it would, in one step, with room for it in the window libedit knows of.
 static const char *const insertkey = nokey;
 static unsigned char inserted(EditLine *e, int) {
-  lineeditor &ed = *editing;
+  lineeditor &ed = ours(e);
   ed.call.insert(e, ed.run);
-  if (!roomy(e)) redraw(e, true);
+  if (!roomy(ed)) redraw(ed, true);
   return CC_REFRESH;
 }
 
 // Hands the editor these characters next.
-static void handkeys(const char *s, size_t n) {
-  lineeditor &ed = *editing;
+static void handkeys(lineeditor &ed, const char *s, size_t n) {
   if (n > sizeof ed.hand / sizeof *ed.hand) n = sizeof ed.hand / sizeof *ed.hand;  // every key known is shorter
   ed.handat = 0;
   ed.handlen = n;
@@ -189,10 +199,9 @@ static void handkeys(const char *s, size_t n) {
 }
 
 // The inputs the editor's line takes so far.
-static cutcount linecount(EditLine *e) {
-  lineeditor &ed = *editing;
+static cutcount linecount(const lineeditor &ed) {
   cutcount c;
-  const LineInfoW *li = ed.call.wline(e);
+  const LineInfoW *li = ed.call.wline(ed.el);
   for (const wchar_t *w = li->buffer; w < li->lastchar; ++w) counted(c, bytesof(*w));
   return c;
 }
@@ -207,38 +216,58 @@ static bool runs(const key &k, const unsigned char *p) {
   return k.pasted && p[0] != '\r' && p[0] != '\n';
 }
 
+// Whether the line can be full once it takes n bytes more: each input it is cut into but
+// the last holds more than maxln - 3 bytes, and each character of it at most 4.
+static bool nearfull(const lineeditor &ed, size_t n) {
+  const LineInfoW *li = ed.call.wline(ed.el);
+  return 4 * static_cast<size_t>(li->lastchar - li->buffer) + n > (lineinputs - 1) * static_cast<size_t>(maxln - 3);
+}
+
+// One character alone is the editor's own to insert, as a key typed at its end is drawn
+// without the line again, where there is room for it: any but the controls, which its
+// keys' map would take for commands.
+static bool ownkey(const lineeditor &ed, wchar_t c) {
+  if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;
+  return roomy(ed, static_cast<size_t>(cells(c)));
+}
+
 // Takes the run of text that stands next in what was read, up to the key after it, and
 // hands the editor our command to put it in the line. Once the line is full its break is
 // handed over instead, and the text waits for the next line.
-static void takerun(EditLine *e) {
-  lineeditor &ed = *editing;
-  typedinput &typed = editing->c->input;
-  cutcount c = linecount(e);
+static void takerun(lineeditor &ed) {
+  typedinput &typed = ed.c->input;
+  bool counting = nearfull(ed, typed.len - typed.at);
+  cutcount c = counting ? linecount(ed) : cutcount{};
   size_t n = 0;
   while (n + 1 < sizeof ed.run / sizeof *ed.run) {
     auto p = reinterpret_cast<const unsigned char *>(typed.buf + typed.at);
     keyscan after = typed.keys;
     key k = nextkey(after, p, typed.len - typed.at);
     if (!runs(k, p)) break;
-    if (c.inputs >= lineinputs && c.bytes + k.len > static_cast<size_t>(maxln)) {
+    if (counting && c.inputs >= lineinputs && c.bytes + k.len > static_cast<size_t>(maxln)) {
       ed.full = true;
       break;
     }
-    counted(c, k.len);
+    if (counting) counted(c, k.len);
     ed.run[n++] = widechar(p, k);
     typed.keys = after;
     typed.at += k.len;
   }
   ed.run[n] = 0;
-  if (n > 0) handkeys(insertkey, std::strlen(insertkey));
+  if (n == 1 && ownkey(ed, ed.run[0])) {
+    ed.hand[0] = ed.run[0];
+    ed.handat = 0;
+    ed.handlen = 1;
+  } else if (n > 0) {
+    handkeys(ed, insertkey, std::strlen(insertkey));
+  }
 }
 
 // Down at the line being typed would put in its place the line libedit kept when Up last
 // left one (or an empty one): it does nothing there, as in readline, and the line typed
 // stays the newest. So the steps are counted: Up goes back while the history goes further,
 // Down comes on. Answers whether the editor is to have the key that does this.
-static bool walks(edit does) {
-  lineeditor &ed = *editing;
+static bool walks(lineeditor &ed, edit does) {
   if (does == edit::nexthistory) {
     if (ed.back == 0) return false;
     --ed.back;
@@ -250,27 +279,27 @@ static bool walks(edit does) {
 }
 
 // Hands the editor a key of these bytes, if it is one the editors know and it does something.
-static void known(const unsigned char *p, size_t len) {
+static void known(lineeditor &ed, const unsigned char *p, size_t len) {
   for (const editkey &k : editkeys) {
-    if (std::strlen(k.seq) == len && std::memcmp(k.seq, p, len) == 0 && walks(k.does)) handkeys(k.seq, len);
+    if (std::strlen(k.seq) == len && std::memcmp(k.seq, p, len) == 0 && walks(ed, k.does)) handkeys(ed, k.seq, len);
   }
 }
 
 // What a key makes for the editor: characters handed over, or nothing when it is thrown away.
-static void takekey(EditLine *e, const key &k, const keyscan &after) {
-  typedinput &typed = editing->c->input;
+static void takekey(lineeditor &ed, const key &k, const keyscan &after) {
+  typedinput &typed = ed.c->input;
   auto p = reinterpret_cast<const unsigned char *>(typed.buf + typed.at);
-  if (runs(k, p)) return takerun(e);
+  if (runs(k, p)) return takerun(ed);
   typed.keys = after;
   typed.at += k.len;
   if (k.kind == keykind::text && k.pasted) {
-    handkeys("\r", 1);  // a line break in a paste ends the line, as Enter does
+    handkeys(ed, "\r", 1);  // a line break in a paste ends the line, as Enter does
   } else if (k.kind == keykind::text && (p[0] == 16 || p[0] == 14)) {
-    known(p, 1);  // Ctrl-P and Ctrl-N, Up and Down
+    known(ed, p, 1);  // Ctrl-P and Ctrl-N, Up and Down
   } else if (k.kind == keykind::text) {
-    if (!dropped(p[0])) handkeys(reinterpret_cast<const char *>(p), 1);
+    if (!dropped(p[0])) handkeys(ed, reinterpret_cast<const char *>(p), 1);
   } else if (k.kind == keykind::alt || k.kind == keykind::seq) {
-    known(p, k.len);
+    known(ed, p, k.len);
   }
 }
 
@@ -278,7 +307,8 @@ static void takekey(EditLine *e, const key &k, const keyscan &after) {
 // ending the line, a descriptor that would block is waited on, and no byte is lost. What
 // one read brings is kept, so that keys typed ahead cost no read of their own.
 static int readchar(EditLine *e, wchar_t *wc) {
-  lineeditor &ed = *editing;
+  lineeditor &ed = ours(e);
+  if (ed.cols < 0) learnsize(ed);  // libedit has read the window's size as the line began
   for (;;) {
     if (ed.handat < ed.handlen) {
       *wc = ed.hand[ed.handat++];
@@ -290,13 +320,13 @@ static int readchar(EditLine *e, wchar_t *wc) {
       *wc = '\n';
       return 1;
     }
-    if (!roomy(e)) redraw(e, true);
+    if (!roomy(ed)) redraw(ed, true);
     key k;
     keyscan after;
     switch (nextinput(*ed.c, k, after)) {
-      case keynews::key: takekey(e, k, after); break;
-      case keynews::resized: redraw(e, true); break;
-      case keynews::resumed: redraw(e, false); break;
+      case keynews::key: takekey(ed, k, after); break;
+      case keynews::resized: redraw(ed, true); break;
+      case keynews::resumed: redraw(ed, false); break;
       case keynews::ended: return 0;
       case keynews::failed: return -1;
     }
@@ -309,31 +339,33 @@ static bool find(void *from, F &f, const char *name) {
   return f != nullptr;
 }
 
-static bool load() {
-  lineeditor &ed = *editing;
-  void *lib = ed.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+// Never unloaded once loaded: what it and the terminal database beneath it keep for the
+// process stays theirs, and el_get stays where clientof found it.
+static bool load(lineeditor &ed) {
+  void *lib = ed.lib = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   return lib && find(lib, ed.call.init, "el_init_fd") && find(lib, ed.call.wline, "el_wline") && find(lib, ed.call.insert, "el_winsertstr") && find(lib, ed.call.end, "el_end") && find(lib, ed.call.set, "el_set") && find(lib, ed.call.get, "el_get") &&
          find(lib, ed.call.wset, "el_wset") && find(lib, ed.call.gets, "el_wgets") && find(lib, ed.call.resize, "el_resize") &&
          find(lib, ed.call.hinit, "history_winit") && find(lib, ed.call.hend, "history_wend") && find(lib, ed.call.hist, "history_w");
 }
 
-// What a half-made start took is given back, so that the plain reader goes on clean.
-static bool unload() {
-  lineeditor &ed = *editing;
-  if (ed.el) ed.call.end(ed.el);
-  if (ed.lines) ed.call.hend(ed.lines);
-  if (ed.out) std::fclose(ed.out);
-  if (ed.lib) dlclose(ed.lib);
-  std::free(editing);
-  editing = nullptr;
-  return false;
+// Gives back all the editor took, leaving the terminal as it is: the editor would put back
+// the modes it found when it began, which are ours, not the person's.
+static void unload(lineeditor *ed) {
+  if (ed->el) {
+    ed->call.set(ed->el, EL_EDITMODE, 0);
+    ed->call.end(ed->el);
+  }
+  if (ed->lines) ed->call.hend(ed->lines);
+  if (ed->out) std::fclose(ed->out);
+  if (ed->lib) dlclose(ed->lib);
+  std::free(ed);
 }
 
-static void setup() {
-  lineeditor &ed = *editing;
-  typedinput &typed = editing->c->input;
+static void setup(lineeditor &ed) {
+  typedinput &typed = ed.c->input;
   EditLine *el = ed.el;
   HistEventW ev;
+  ed.call.set(el, EL_CLIENTDATA, &ed);
   ed.call.hist(ed.lines, &ev, H_SETSIZE, 1000);
   ed.call.set(el, EL_EDITOR, "emacs");
   ed.call.set(el, EL_SIGNAL, 0);  // the handlers are ours
@@ -350,18 +382,22 @@ static void setup() {
   for (const editkey &k : editkeys) ed.call.set(el, EL_BIND, k.seq, commands[static_cast<size_t>(k.does)], nullptr);
   for (const char *k : strayaltkeys) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
   for (const char *k : off) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
-  ed.call.set(el, EL_ADDFN, "palaver-insert", "puts typed text in the line", inserted);
+  // The characters from U+00A0 to U+00FF stand where its map keeps Alt's commands.
+  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L"ed-insert", nullptr);
+  // Named in wide characters, which the editor keeps as they are: the narrow names it would
+  // copy, and never free.
+  ed.call.wset(el, EL_ADDFN, L"palaver-insert", L"puts typed text in the line", inserted);
   ed.call.set(el, EL_BIND, insertkey, "palaver-insert", nullptr);
   typed.keys = {};
   ed.handat = ed.handlen = 0;
   ed.full = ed.handedon = false;
+  ed.cols = -1;
 }
 
 // libedit tells a terminal type it cannot find in its own words, and before the screen's
 // first clear has gone out: caught here and told once in ours, held with the other
 // start-up warnings. Later complaints of its own go to standard error.
-static EditLine *begin() {
-  lineeditor &ed = *editing;
+static EditLine *begin(lineeditor &ed) {
   char *said = nullptr;
   size_t n = 0;
   FILE *caught = open_memstream(&said, &n);
@@ -391,28 +427,36 @@ static FILE *drawing(console &c) {
   return f;
 }
 
-bool devlineopen(console &c) {
-  if (editing) return true;
-  editing = static_cast<lineeditor *>(std::calloc(1, sizeof(lineeditor)));
-  if (!editing) return false;
-  lineeditor &ed = *editing;
-  ed.c = &c;
-  if (!load()) return unload();
-  pickcharset();
-  ed.out = drawing(c);
-  if (!ed.out) return unload();
-  ed.lines = ed.call.hinit();
-  if (!ed.lines) return unload();
-  ed.el = begin();
-  if (!ed.el) return unload();
-  setup();
+bool libeditopen(console &c) {
+  if (c.input.libedit) return true;
+  auto ed = static_cast<lineeditor *>(std::calloc(1, sizeof(lineeditor)));
+  if (!ed) return false;
+  ed->c = &c;
+  bool made = load(*ed);
+  if (made) {
+    clientof = ed->call.get;
+    pickcharset();
+    ed->out = drawing(c);
+  }
+  made = made && ed->out && (ed->lines = ed->call.hinit()) != nullptr && (ed->el = begin(*ed)) != nullptr;
+  if (!made) {
+    unload(ed);  // what a half-made start took is given back, so that the next reader goes on clean
+    return false;
+  }
+  setup(*ed);
+  c.input.libedit = ed;
   return true;
+}
+
+void libeditclose(console &c) {
+  if (!c.input.libedit) return;
+  unload(c.input.libedit);
+  c.input.libedit = nullptr;
 }
 
 // The line as the bytes that were typed: characters in UTF-8, carried bytes as themselves.
 // False, with errno set, when there is no room for them.
-static bool encode(const wchar_t *w, int count) {
-  typedinput &typed = editing->c->input;
+static bool encode(typedinput &typed, const wchar_t *w, int count) {
   typed.line.len = 0;
   for (int i = 0; i < count; ++i) {
     char bytes[4];
@@ -428,11 +472,10 @@ static bool encode(const wchar_t *w, int count) {
 
 // Whether the prompt and the line end exactly at the window's edge. The editor has then
 // already gone on to the next row, and its newline at Enter goes one row too far.
-static bool fillsrow(size_t promptcols, const wchar_t *w, int count) {
-  lineeditor &ed = *editing;
-  int cols = 0;
-  if (ed.call.get(ed.el, EL_GETTC, "co", &cols) != 0 || cols <= 0) return false;
-  int col = static_cast<int>(promptcols % static_cast<size_t>(cols));
+static bool fillsrow(const lineeditor &ed, const wchar_t *w, int count) {
+  int cols = ed.cols;
+  if (cols <= 0) return false;
+  int col = static_cast<int>(ed.promptcols % static_cast<size_t>(cols));
   for (int i = 0; i < count && w[i] != L'\n'; ++i) {
     int cw = cells(w[i]);
     col = col + cw > cols ? cw : col + cw;  // a character that does not fit begins the next row
@@ -440,18 +483,22 @@ static bool fillsrow(size_t promptcols, const wchar_t *w, int count) {
   return col == cols;
 }
 
-piece devline(console &c, const promptpart *prompt, size_t parts) {
-  lineeditor &ed = *editing;
+piece libeditline(console &c, const promptpart *prompt, size_t parts) {
+  lineeditor &ed = *c.input.libedit;
   typedinput &typed = c.input;
-  EditLine *el = ed.el;
   promptform(c, prompt, parts, ed.prompt, sizeof ed.prompt, '\1');
+  ed.promptcols = shown(ed.prompt);
   devhold(*c.dev, true);
   if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer: its row first, then the rest of it
-  if (devheard(*c.dev, devnews::resized)) (void)repaint(c, 0);  // a resize during the answer: the window at its new size first
+  if (devheard(*c.dev, devnews::resized)) {
+    (void)repaint(c, 0);  // a resize during the answer: the window at its new size first
+    ed.cols = -1;
+  }
+  if (ed.rows != ed.winrows) ed.cols = -1;  // told of more rows for the last line, which libedit forgets as this one begins
   ed.handedon = false;
   ed.back = 0;
   int count = 0;
-  const wchar_t *line = ed.call.gets(el, &count);
+  const wchar_t *line = ed.call.gets(ed.el, &count);
   int err = errno;
   devhold(*c.dev, false);
   errno = err;
@@ -463,8 +510,8 @@ piece devline(console &c, const promptpart *prompt, size_t parts) {
     HistEventW ev;
     ed.call.hist(ed.lines, &ev, H_ENTER, line);
   }
-  if (fillsrow(shown(ed.prompt), line, count)) rowup(c);
-  if (!encode(line, handedon ? count - 1 : count)) return {nullptr, -1, true};  // no room: told as a failed read
+  if (fillsrow(ed, line, count)) rowup(c);
+  if (!encode(typed, line, handedon ? count - 1 : count)) return {nullptr, -1, true};  // no room: told as a failed read
   recordline(c, prompt, parts, typed.line.at, handedon ? typed.line.len : typed.line.len - 1);
   return {typed.line.at, static_cast<long>(typed.line.len), true, handedon};
 }

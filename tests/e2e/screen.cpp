@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,23 +131,51 @@ TEST(Screen, TheEndOfInputPartsLikeTheExitLine) {
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
 }
 
+// Standard error a pipe whose reader has gone.
+static void readerless() {
+  int p[2];
+  if (pipe(p) != 0) _exit(126);
+  close(p[0]);
+  dup2(p[1], STDERR_FILENO);
+  close(p[1]);
+}
+
 TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(strsignal(sig));
-    Terminal t;
-    ASSERT_TRUE(t.prompt());
-    if (sig == SIGINT)
-      t.type("\x03");  // as the person presses it
+  // How each comes: typed, sent by another process, or raised by a write to a standard
+  // error nobody reads (trans.txt a folder: the start-up warning goes there).
+  enum way { typed, sent, warned };
+  const struct {
+    int sig;
+    way how;
+  } cases[] = {
+      {SIGINT, typed},  {SIGQUIT, typed},   {SIGINT, sent},  {SIGTERM, sent},  {SIGHUP, sent},
+      {SIGQUIT, sent},  {SIGPIPE, sent},    {SIGALRM, sent}, {SIGUSR1, sent},  {SIGUSR2, sent},
+      {SIGXCPU, sent},  {SIGVTALRM, sent},  {SIGPROF, sent}, {SIGABRT, sent},  {SIGPIPE, warned},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.how == typed ? ", typed" : c.how == sent ? ", sent" : ", a warning"));
+    std::unique_ptr<Terminal> made;
+    if (c.how == warned)
+      made = std::make_unique<Terminal>(std::vector<const char *>{"/t"}, "xterm-256color", Env{},
+                                        [](const fs::path &d) { fs::create_directory(d / "trans.txt"); }, readerless);
     else
-      t.signal(sig);
+      made = std::make_unique<Terminal>();
+    Terminal &t = *made;
+    if (c.how != warned) {
+      ASSERT_TRUE(t.prompt());
+    }
+    if (c.how == typed)
+      t.type(c.sig == SIGINT ? "\x03" : "\x1c");  // as the person presses it
+    else if (c.how == sent)
+      t.signal(c.sig);
     int status = t.finish();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_TRUE(t.raw.ends_with("\033[0 q\033[0m\033[2J\033[H")) << testing::PrintToString(t.raw.substr(t.raw.size() - 20));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.sig);
+    EXPECT_TRUE(t.raw.ends_with("\033[?2004l\033[0 q\033[0m\033[2J\033[H")) << testing::PrintToString(t.raw.substr(t.raw.size() - 30));
     int painted = 0;
     for (int r = 0; r < Terminal::rows; ++r) {
-      for (int c = 0; c < Terminal::cols; ++c) {
-        VTermScreenCell cell = t.cell(r, c);
+      for (int col = 0; col < Terminal::cols; ++col) {
+        VTermScreenCell cell = t.cell(r, col);
         painted += !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || cell.chars[0];
       }
     }
@@ -158,6 +187,20 @@ TEST(Screen, ASignalGivesTheTerminalBackAndEndsByThatSignal) {
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&pen.bg));
     EXPECT_TRUE(t.asfound()) << "the terminal's modes are given back whole";
   }
+}
+
+TEST(Screen, AFileSizeLimitsSignalLeavesTheConversationGoingOn) {
+  // Past the limit a write fails, and the transcript is lost and told, not the conversation.
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  t.signal(SIGXFSZ);
+  t.type("hello\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("x\r");
+  int status = t.finish();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(t.asfound());
 }
 
 TEST(Screen, EveryWayOutLeavesTheModesAsFound) {

@@ -31,15 +31,16 @@ static std::set<std::string> texts() {
 // The clock moves on by a second every third read, and at once when waited for.
 class moving final : public clocks {
  public:
-  explicit moving(size_t start) : ticks(static_cast<time_t>(start)) {}
-  time_t now() override { return 900000000 + ticks++ / 3; }
-  time_t next(time_t) override {
+  explicit moving(size_t start) : ticks(static_cast<int64_t>(start)) {}
+  int64_t now() override { return 900000000 + ticks++ / 3; }
+  int offset(int64_t) override { return 0; }
+  int64_t next(int64_t) override {
     ticks += 3 - ticks % 3;
     return now();
   }
 
  private:
-  time_t ticks;
+  int64_t ticks;
 };
 
 static bool eat(const std::string &s, size_t &at, const std::string &what) {

@@ -74,8 +74,9 @@ TEST_F(Fallback, AStandingClockGoesOnAsIfItHadTicked) {
   // a clock that stands on 1000 and answers 1001 after the wait, as that one does.
   class standing final : public clocks {
    public:
-    time_t now() override { return 1000; }
-    time_t next(time_t second) override { return second + 1; }
+    int64_t now() override { return 1000; }
+    int64_t next(int64_t second) override { return second + 1; }
+    int offset(int64_t) override { return 0; }
   } frozen;
   st.lastgen = 13;  // second 1000's index
   reply r = answer(st, "so what", 1, frozen);

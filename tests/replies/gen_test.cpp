@@ -54,22 +54,25 @@ TEST_F(Gen, GatePassesOnlyAboveItsThreshold) {
 }
 
 // The wall clock's wait, on clocks that hand out these readings, one per read, then stand.
-static std::vector<timespec> walls, steadies;
+static std::vector<stamp> walls;
+static std::vector<timespec> steadies;
 static size_t nwall = 0, nsteady = 0;
 static std::vector<timespec> slept;
-static timespec from(const std::vector<timespec> &list, size_t &n) {
+template <class reading>
+static reading from(const std::vector<reading> &list, size_t &n) {
   return list[n < list.size() ? n++ : list.size() - 1];
 }
-static timespec listedwall() { return from(walls, nwall); }
+static stamp listedwall() { return from(walls, nwall); }
 static timespec listedsteady() { return from(steadies, nsteady); }
 static void noted(timespec t) { slept.push_back(t); }
 
 TEST(Wait, SleepsToTheWholeSecondAndNoFurther) {
   const struct {
     const char *name;
-    std::vector<timespec> wall, steady;
+    std::vector<stamp> wall;
+    std::vector<timespec> steady;
     std::vector<long long> want;  // the nanoseconds of each sleep
-    time_t second;                // the second to go on with
+    int64_t second;               // the second to go on with
   } cases[] = {
       {"one sleep to the whole second", {{5, 999999000}, {6, 100}}, {{50, 0}}, {1000}, 6},
       {"woken early, the rest of the way", {{5, 200000000}, {5, 999999990}, {6, 0}},
@@ -111,9 +114,10 @@ static timespec reading(long long ns) {
   t.tv_nsec = static_cast<long>(ns % 1000000000);
   return t;
 }
-static timespec runningwall() {
+static stamp runningwall() {
   passed += 100;
-  return reading(5000000000LL + from0 + passed);
+  timespec t = reading(5000000000LL + from0 + passed);
+  return {t.tv_sec, t.tv_nsec};
 }
 static timespec runningsteady() {
   passed += 100;

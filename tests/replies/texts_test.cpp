@@ -177,7 +177,7 @@ TEST_F(Texts, TheFallbackSaysEveryTextOfItsGroupsAtTheIndexItIsDrawnAt) {
   for (const auto &g : groups) {
     for (int i = 0; i < g.texts.n; ++i) {
       SCOPED_TRACE(testing::Message() << g.name << " index " << i);
-      time_t second = -1;
+      int64_t second = -1;
       for (int general = 0; general < 44 && second < 0; ++general)
         if (general != 20) second = secondfor({{44, general}, {g.texts.n, i}});
       ASSERT_GE(second, 0);
@@ -246,7 +246,7 @@ TEST_F(Texts, EveryMonthsNameAndBothHalvesOfTheDayAtEachHour) {
   char out[48];
   for (int m = 0; m < 12; ++m) {
     SCOPED_TRACE(texts::months[m]);
-    timedate(ask::date, 978307200 + static_cast<time_t>(firsts[m] + m) * 86400 + 12 * 3600, out, sizeof out);
+    timedate(ask::date, 978307200 + static_cast<int64_t>(firsts[m] + m) * 86400 + 12 * 3600, 0, out, sizeof out);
     EXPECT_EQ(std::string(out), std::string("Today is ") + texts::months[m] + " " + std::to_string(m + 1) +
                                     ", 2001.\r\n\r\n");
   }
@@ -258,7 +258,7 @@ TEST_F(Texts, EveryMonthsNameAndBothHalvesOfTheDayAtEachHour) {
   };
   for (int h = 0; h < 24; ++h) {
     SCOPED_TRACE(h);
-    timedate(ask::time, 978307200 + h * 3600 + 2 * h * 60, out, sizeof out);
+    timedate(ask::time, 978307200 + h * 3600 + 2 * h * 60, 0, out, sizeof out);
     EXPECT_EQ(std::string(out), std::string("It is now ") + hours[h] + "\r\n\r\n");
   }
 }

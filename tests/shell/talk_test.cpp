@@ -41,7 +41,7 @@ class Talk : public Fresh {
     return talk(static_cast<int>(args.size()), const_cast<char **>(args.data()), 0, *con, clk, c);
   }
   // A new conversation on a clean console, its clock at these seconds.
-  void anew(std::initializer_list<time_t> seconds = {0}) {
+  void anew(std::initializer_list<int64_t> seconds = {0}) {
     onterminal(nullptr);
     c = conversation{};
     clk = listclock(seconds);
@@ -135,7 +135,7 @@ TEST_F(Talk, TheLeadInIsOutBeforeTheWait) {
   // Two general prompts in one second: the second waits, its lead-in already on the dev->out.
   struct watched final : listclock {
     explicit watched(const std::string &written) : listclock{1000}, out(written) {}
-    time_t next(time_t second) override {
+    int64_t next(int64_t second) override {
       seen = out;
       return listclock::next(second);
     }

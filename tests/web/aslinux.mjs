@@ -3,13 +3,18 @@
 // exit status and its trans.txt, byte for byte. The rows are the pipe's hard cases: lines
 // cut where the reader cuts them, characters across the cut, CR, the old end-of-file mark,
 // NUL, the clock's answers in three time zones, waited answers, the farewell, arguments,
-// trans.txt refused, output and input that fail.
+// trans.txt refused, output and input that fail. Then the clock past 2038, where a C
+// library of 32-bit seconds wraps: the seconds of clocks.mjs, whose sentences are also
+// checked as written there, and random conversations at random seconds from 1971 to 2099
+// (PALAVER_SEED sets the seed, PALAVER_RANDOM how many).
 //
 // node aslinux.mjs LINUX-PALAVER FROZEN-CLOCK NODE-PALAVER
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+
+import {clocks, sentences, zones} from './clocks.mjs';
 
 const [linux, frozen, nodepalaver] = process.argv.slice(2).map((p) => path.resolve(p));
 const ten = ['hello', 'i am sad', 'because', 'can you help', 'i want cake', 'help', 'thank you', 'sorry', 'what?'];
@@ -36,6 +41,28 @@ const cases = [
   {name: 'standard output full', input: 'hello\n'.repeat(5000), stdout: '/dev/full'},
   {name: 'standard input a directory', input: null, stdin: '/'},
 ];
+const asked = 'What time is it?\nWhat is the date?\nx\n';
+for (const c of clocks) {
+  zones.forEach((tz, z) => cases.push({name: `the clock at ${c.name} in ${tz}`, input: asked, tz, at: c.at, says: sentences(c.want[z])}));
+}
+
+// Random conversations at random seconds in UTC, from a seed that a failure names.
+const seed = Number(process.env.PALAVER_SEED || Date.now() % 1000000);
+let state = seed;
+function random(n) {  // 0 to n - 1, by mulberry32
+  state = (state + 0x6d2b79f5) | 0;
+  let t = Math.imul(state ^ (state >>> 15), 1 | state);
+  t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+  return Math.floor((((t ^ (t >>> 14)) >>> 0) / 4294967296) * n);
+}
+const said = ['What time is it?', 'What is the date?', 'what TIME is it', 'what is the DATE?', 'hello', 'i want cake',
+  'because', 'i am sad', 'thank you', 'can you help', 'you are nice', 'no', 'yes', 'so what', 'maybe,', 'why?!'];
+const from = Date.UTC(1971, 0, 1) / 1000, to = Date.UTC(2100, 0, 1) / 1000;
+for (let i = 0, n = Number(process.env.PALAVER_RANDOM || 200); i < n; ++i) {
+  const at = from + random(to - from), lines = [];
+  for (let k = 1 + random(6); k > 0; --k) lines.push(said[random(said.length)]);
+  cases.push({name: `random conversation ${i} (seed ${seed}) at ${at}`, input: lines.join('\n') + '\nx\n', tz: 'UTC', at});
+}
 
 // One run in a fresh folder: what it wrote, its status and the trans.txt it left.
 function run(program, c, env) {
@@ -44,7 +71,8 @@ function run(program, c, env) {
   return new Promise((done) => {
     const stdin = c.stdin ? fs.openSync(c.stdin, 'r') : 'pipe';
     const stdout = c.stdout ? fs.openSync(c.stdout, 'w') : 'pipe';
-    const child = spawn(program, c.args || ['/t'], {cwd: dir, env: {...env, TZ: c.tz || 'UTC0'}, stdio: [stdin, stdout, 'pipe']});
+    const clock = c.at === undefined ? {} : {PALAVER_FROZEN: String(c.at)};
+    const child = spawn(program, c.args || ['/t'], {cwd: dir, env: {...env, ...clock, TZ: c.tz || 'UTC0'}, stdio: [stdin, stdout, 'pipe']});
     const out = [], err = [];
     if (child.stdout) child.stdout.on('data', (d) => out.push(d));
     child.stderr.on('data', (d) => err.push(d));
@@ -66,10 +94,15 @@ function run(program, c, env) {
 const base = {...process.env};
 for (const name of ['LANG', 'LC_ALL', 'LC_CTYPE', 'LANGUAGE', 'NO_COLOR', 'LD_PRELOAD']) delete base[name];
 base.TERM = 'xterm';
-const results = await Promise.all(cases.map((c) => Promise.all([
-  run(linux, c, {...base, LD_PRELOAD: frozen}),
-  run(nodepalaver, c, base),
-])));
+// A few conversations at a time, as many as the machine has cores.
+const results = [];
+let next = 0;
+await Promise.all(Array.from({length: os.availableParallelism()}, async () => {
+  while (next < cases.length) {
+    const i = next++;
+    results[i] = await Promise.all([run(linux, cases[i], {...base, LD_PRELOAD: frozen}), run(nodepalaver, cases[i], base)]);
+  }
+}));
 let failed = 0;
 cases.forEach((c, i) => {
   const [want, got] = results[i];
@@ -78,10 +111,16 @@ cases.forEach((c, i) => {
     ++failed;
     console.error(`${c.name}: ${what} differs\n  Linux: ${JSON.stringify(want[what])}\n  node:  ${JSON.stringify(got[what])}`);
   }
+  for (const sentence of c.says || []) {
+    if (got.out.includes(sentence)) continue;
+    ++failed;
+    console.error(`${c.name}: node does not say ${JSON.stringify(sentence)}:\n  ${JSON.stringify(got.out)}`);
+  }
   if (!want.out.includes('COMPUTER:') && !c.stdout) {
     ++failed;
     console.error(`${c.name}: the Linux build held no conversation: ${JSON.stringify(want)}`);
   }
 });
 if (failed) process.exit(1);
-console.log(`palaver.js under node wrote what the Linux build wrote, byte for byte, in ${cases.length} conversations`);
+console.log(`palaver.js under node wrote what the Linux build wrote, byte for byte, in ${cases.length} conversations` +
+  ` (random ones from seed ${seed})`);

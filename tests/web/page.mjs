@@ -4,7 +4,8 @@
 // those the Linux build draws for the same keys and the same clock that stands still; the
 // trans.txt the page saves compared byte for byte with the Linux build's; then talking
 // again, from the keyboard alone. With a fifth argument, the page after the paste is also
-// saved as a picture there.
+// saved as a picture there. Then the clock past 2038 in the page: the seconds of clocks.mjs,
+// each in a conversation of its own, in the browser's zone set to each of their zones.
 //
 // node page.mjs BUILD-DIR SCREENS PALAVER FROZEN-CLOCK [PICTURE]
 import assert from 'node:assert/strict';
@@ -13,6 +14,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import {clocks, sentences, zones} from './clocks.mjs';
 import {serve} from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -74,6 +76,40 @@ function linux() {
   }
   const out = execFileSync(screens, [palaver, frozenlib, '/t'], {input: lines.join('\n') + '\n', timeout: 120000});
   return JSON.parse(out);
+}
+
+// The page at each second of clocks.mjs, in each of its zones as the browser's zone: the
+// clock stands at the second the address's fragment names. Answers what went wrong.
+async function pastclocks(browser, origin) {
+  const wrong = [];
+  for (const [z, timezoneId] of zones.entries()) {
+    const context = await browser.newContext({viewport: {width: 1000, height: 700}, timezoneId});
+    await context.addInitScript('Date.now = () => Number(location.hash.slice(1)) * 1000;');
+    const page = await context.newPage();
+    for (const c of clocks) {
+      await page.goto(`${origin}/#${c.at}`);
+      await page.waitForFunction(() => window.page.conversation?.page.idle(), null, {timeout: 30000});
+      await page.keyboard.type('What time is it?');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('What is the date?');
+      await page.keyboard.press('Enter');
+      const rows = () => {
+        const b = window.page.term.buffer.active, all = [];
+        for (let y = 0; y < b.length; ++y) all.push(b.getLine(y).translateToString(true).trimEnd());
+        return all;
+      };
+      const shown = await page.waitForFunction((f) => {
+        const all = eval(f)();
+        return all.some((r) => r.startsWith('COMPUTER:  Today is')) && all;
+      }, `(${rows})`, {timeout: 30000}).then((h) => h.jsonValue(), () => page.evaluate(`(${rows})()`));
+      for (const sentence of sentences(c.want[z])) {
+        const row = sentence.replace(/\r\n/g, '');
+        if (!shown.includes(row)) wrong.push(`at ${c.name} in ${timezoneId} the page does not say ${JSON.stringify(row)}:\n${shown.join('\n')}`);
+      }
+    }
+    await context.close();
+  }
+  return wrong;
 }
 
 const {origin, asked, close} = await serve(build);
@@ -233,6 +269,7 @@ try {
   if (elsewhere.length) failures.push('the page asks another host for ' + elsewhere.join(', '));
   const reloads = asked.filter((u) => u === '/?t').length;
   if (reloads !== 1) failures.push(`the page was loaded ${reloads} times`);
+  failures.push(...await pastclocks(browser, origin));
 } finally {
   await browser.close();
   close();
@@ -241,4 +278,5 @@ if (failures.length) {
   console.error(failures.join('\n\n'));
   process.exit(1);
 }
-console.log(`the page in chromium showed the Linux build's ${steps.filter((s) => s.look).length + 1} screens, saved its trans.txt, and talked again`);
+console.log(`the page in chromium showed the Linux build's ${steps.filter((s) => s.look).length + 1} screens, saved its trans.txt, and talked again;` +
+  ` it told the time and the date at ${clocks.length} seconds past 2038 in ${zones.length} zones`);
