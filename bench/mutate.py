@@ -323,7 +323,7 @@ EDITS = [
                                    "static void record(console &c, const promptpart *prompt, size_t parts) {\n  return;")]),
     ("clock.zone.utc", [("replies/clock.cpp", "!localtime_r(&at, &local)", "!gmtime_r(&at, &local)")]),
     ("fallback.redraw.once", [(FALLBACK, "  while (g == st.lastgen) {", "  if (g == st.lastgen) {")]),
-    ("keys.pieces.later", [("console/inner.h", "lineinputs = 16;", "lineinputs = 17;")]),
+    ("keys.pieces.later", [("console/line.h", "lineinputs = 16;", "lineinputs = 17;")]),
     ("keys.paste.bound", [("console/keyseq.h", "pastebound = size_t{1} << 20;", "pastebound = size_t{1} << 21;")]),
     ("keys.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 1500;")]),
     ("signals.ignored.armed", [(DEVICE, "if (sigaction(k, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;",
