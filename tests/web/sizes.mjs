@@ -46,11 +46,18 @@ function check(site, readmefile) {
   for (const [f] of files) if (named.filter((n) => n === f).length !== 1) faults.push(`the README's table names ${f} ${named.filter((n) => n === f).length} times`);
   if (faults.length) return faults;
   if (!rows.some((r) => !r[0])) faults.push('the README\'s table has no row of all together');
+  let stale = false;
+  const built = [];
   for (const [names, raw, gz] of rows) {
     const [r, g] = size(names || files.map((f) => f[0]));
     const what = names ? names.join(', ') : 'all together';
-    if (raw !== kb(r) || !gz.startsWith(kb(g))) faults.push(`the README gives ${what} as ${raw} and ${gz}; the folder as built: ${kb(r)} and ${kb(g)}`);
+    built.push(`${what}: ${kb(r)} | ${kb(g)}`);
+    if (raw !== kb(r) || !gz.startsWith(kb(g))) {
+      faults.push(`the README gives ${what} as ${raw} and ${gz}; the folder as built: ${kb(r)} and ${kb(g)}`);
+      stale = true;
+    }
   }
+  if (stale) faults.push(`the table's rows as built:\n${built.join('\n')}`);
   const total = size(files.map((f) => f[0]))[1];
   if (total > budget) faults.push(`the folder is ${kb(total)} gzip-compressed, over its budget of ${kb(budget)}`);
   return faults;
