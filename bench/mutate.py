@@ -209,6 +209,17 @@ EDITS = [
     ("safe.stray.c1only", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {",
                             "if (len < 0 && p[0] >= 0x80 && p[0] < 0xa0) {")]),
     ("safe.stray.cutshort", [("console/safe.cpp", "if (len <= 0 && p[0] >= 0x80) {", "if (len < 0 && p[0] >= 0x80) {")]),
+    # Our own editor as the test device's tables see it, byte for byte: the cursor left at the
+    # line's end after a resize or a resumption inside the line, the window's new width not
+    # kept, a stop during the answer's wait that leaves its row unshown, and the pause that
+    # decides a key waited for longer.
+    ("editorbytes.resize.cursorend", [(KEYS, "  showfrom(c, 0);\n  if (c.input.cursor < c.input.line.len) go(", "  showfrom(c, 0);\n  if (false) go(")]),
+    ("editorbytes.resume.cursorend", [(KEYS, "  showfrom(e.c, 0);\n  if (e.c.input.cursor < e.c.input.line.len) go(",
+                                       "  showfrom(e.c, 0);\n  if (false) go(")]),
+    ("editorbytes.resize.widthstale", [(KEYS, "  c.input.cols = repaint(c, e.promptcols + columns(c.input.line, 0));",
+                                        "  (void)repaint(c, e.promptcols + columns(c.input.line, 0));")]),
+    ("editorbytes.wait.rowunshown", [(KEYS, "  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer", "  if (false) reshow(c);  // stopped during the answer")]),
+    ("editorbytes.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 100;")]),
     # The transcript's refusals, and what it holds.
     ("trx.hardlink", [(TRX, "return st.st_nlink == 1 ? nullptr", "return st.st_nlink >= 1 ? nullptr")]),
     ("trx.notregular", [(TRX, "  if (!S_ISREG(st.st_mode)) return kind(st.st_mode);\n", "")]),
@@ -270,10 +281,68 @@ EDITS = [
     # The fallback's branches at the line lengths that decide them.
     ("fallback.yell.longer", [(FALLBACK, "} else if (last == '!') {", "} else if (last == '!' && n > 3) {")]),
     ("fallback.comma.longer", [(FALLBACK, "if (last == ',') {", "if (last == ',' && n > 2) {")]),
+    # The Alt keys that could begin a terminal's string: ESC ] and ESC P with a pause after
+    # them are Alt keys, and what is typed next stays typed.
+    ("altstring.nopause", [("console/keyseq.cpp",
+                            "  if (n < 3) return quiet ? make(keykind::alt, 2) : make(keykind::pause, 0);\n  bool osc",
+                            "  (void)quiet;\n  if (n < 3) return make(keykind::more, 0);\n  bool osc")]),
+    ("altstring.dcs.nopause", [("console/keyseq.cpp",
+                                "  if (n < 3) return quiet ? make(keykind::alt, 2) : make(keykind::pause, 0);\n  bool osc",
+                                "  if (n < 3) return quiet && p[1] == ']' ? make(keykind::alt, 2) : make(keykind::pause, 0);\n"
+                                "  bool osc")]),
+    # The rest of what the README and the manual promise: the arguments, the looks on a
+    # terminal and off one, the exit's status, the clock, the editors' bounds, Windows'
+    # streams and pipes, and the page's controls.
+    ("args.switch.anycase", [(TALK, "if (argc > 1 && std::strcmp(argv[1], trxswitch) == 0) trxstart(con);",
+                              "if (argc > 1 && strcasecmp(argv[1], trxswitch) == 0) trxstart(con);")]),
+    ("args.ignored.silent", [(TALK, "  warn(con, l.at);\n}", "  (void)con;\n}")]),
+    ("args.mistyped.unpointed", [(TALK, "meant = meant || likeswitch(argv[i]);", "meant = meant && likeswitch(argv[i]);")]),
+    ("args.late.untold", [(TALK, 'late ? ": /t must come first\\n"', 'late ? ": palaver takes only /t\\n"')]),
+    ("args.help.short", [("shell/main.cpp", ' || !std::strcmp(argv[1], "-h")', "")]),
+    ("args.version.long", [("shell/main.cpp", '!std::strcmp(argv[1], "--version") || ', "")]),
+    ("looks.nocolor.ignored", [(TERMINAL, "l.colour = on && !(nocolor && *nocolor);", "l.colour = on;\n  (void)nocolor;")]),
+    ("looks.nocolor.empty", [(TERMINAL, "l.colour = on && !(nocolor && *nocolor);", "l.colour = on && !nocolor;")]),
+    ("looks.dumb.sequences", [(TERMINAL, 'bool on = term && *term && std::strcmp(term, "dumb") != 0;', "bool on = term && *term;")]),
+    ("looks.linux.xtermcursor", [(TERMINAL, 'l.shapes = on && std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes;',
+                                  "l.shapes = xtermshapes;")]),
+    ("looks.cursor.blinks", [("console/sequences.cpp", '{"\\033[0 q", "\\033[2 q"}', '{"\\033[0 q", "\\033[1 q"}')]),
+    ("looks.banner.yellow", [(TALK, "  setfg(con, white);", "  setfg(con, yellow);")]),
+    ("looks.background.unset", [(TALK, "  setbg(con, black);\n", "")]),
+    ("looks.prompt.green", [(TALK, '{{yellow, "YOU: "}, {green, " "}}', '{{green, "YOU: "}, {green, " "}}')]),
+    ("looks.exit.ourfg", [(TALK, "  ownfg(con);\n", "")]),
+    ("looks.exit.unplain", [(TERMINAL, "  pastesoff(c);\n  send(c, plain);\n", "  pastesoff(c);\n")]),
+    ("looks.lf.tofirstcolumn", [("console/sequences.cpp", 'down[] = "\\033D";', 'down[] = "\\033E";')]),
+    ("looks.echo.controlsraw", [("console/safe.cpp", "  if (p[0] < 32 || p[0] == 127) {", "  if (p[0] < 32) {")]),
+    ("looks.echo.c1raw", [("console/safe.cpp", "if (len == 2 && p[0] == 0xc2 && p[1] < 0xa0) {", "if (len == 2 && p[0] == 0xc2 && p[1] < 0x90) {")]),
+    ("exit.endofinput.failure", [(TALK, "      status = got < 0;", "      status = got <= 0;")]),
+    ("exit.readerror.success", [(TALK, "      status = got < 0;", "      status = 0;")]),
+    ("exit.writeerror.untold", [("console/screen.cpp", '  tell(c, "write to standard output", why);\n', "  (void)why;\n")]),
+    ("exit.writeerror.success", [("console/screen.cpp", "  devquit(*c.dev, 1);", "  devquit(*c.dev, 0);")]),
+    ("reader.prompt.unrecorded", [(READER, "static void record(console &c, const promptpart *prompt, size_t parts) {\n  if (!trxon(c)) return;",
+                                   "static void record(console &c, const promptpart *prompt, size_t parts) {\n  return;")]),
+    ("clock.zone.utc", [("replies/clock.cpp", "!localtime_r(&at, &local)", "!gmtime_r(&at, &local)")]),
+    ("fallback.redraw.once", [(FALLBACK, "  while (g == st.lastgen) {", "  if (g == st.lastgen) {")]),
+    ("keys.pieces.later", [("console/inner.h", "lineinputs = 16;", "lineinputs = 17;")]),
+    ("keys.paste.bound", [("console/keyseq.h", "pastebound = size_t{1} << 20;", "pastebound = size_t{1} << 21;")]),
+    ("keys.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 1500;")]),
+    ("signals.ignored.armed", [(DEVICE, "if (sigaction(k, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;",
+                                "if (sigaction(k, nullptr, &was) != 0) return;")]),
+    ("signals.quit.unarmed", [(DEVICE, "{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,", "{SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,")]),
+    ("windows.stream.barelf", [("console/win32/write.cpp", "    if (s[i] == '\\n') out[k++] = '\\r';\n", ""),
+                               ], ("windows",)),
+    ("windows.pipe.brokenend", [("console/win32/device.cpp", "if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;",
+                                 "if (err == ERROR_HANDLE_EOF) return 0;")], ("windows",)),
+    ("windows.ctrlc.status", [("console/win32/device.cpp", "  ExitProcess(STATUS_CONTROL_C_EXIT);", "  ExitProcess(1);")], ("windows",)),
+    ("page.checkbox.notranscript", [("web/talk.js", "arguments: box.checked ? ['/t'] : [],", "arguments: [],")], ("web",)),
+    ("page.checkbox.nostart", [("web/talk.js", "  box.addEventListener('change', start);\n", "")], ("web",)),
+    ("page.again.unfocused", [("web/talk.js", "        again.hidden = false;\n        again.focus();", "        again.hidden = false;")], ("web",)),
+    ("page.save.empty", [("web/talk.js", "      bytes = fs && fs.readFile('/trans.txt');", "      bytes = new Uint8Array(0);")], ("web",)),
 ]
 
 # Edits left alive on purpose, with the reason.
 ALIVE = {
+    "keys.pause.longer": "the pause shows only as time, and no test times anything: each waits for what the pause "
+                         "decides, however long it takes",
     "libedit.sizestale": "the rows libedit is told of matter only to a line longer than the window, whose rows "
                          "the terminal's scrolling garbles alike either way until the next resize draws it again",
     "libedit.ownkey.noroom": "the rows libedit is told of matter only to a line longer than the window, whose rows "
@@ -318,9 +387,12 @@ def presets(edit):
 
 
 def failed(log):
-    """The first test the summary names as failed."""
-    for line in log.splitlines():
-        if " - " in line and line.rstrip().endswith(")") and line.lstrip()[:1].isdigit():
+    """The first test the summary names as failed (not one it names as not run)."""
+    lines = log.splitlines()
+    if "The following tests FAILED:" in lines:
+        lines = lines[lines.index("The following tests FAILED:"):]
+    for line in lines:
+        if " - " in line and line.rstrip().endswith(")") and line.lstrip()[:1].isdigit() and "(Skipped)" not in line:
             return line.split(" - ", 1)[1].rsplit(" (", 1)[0]
     return "?"
 
@@ -410,9 +482,15 @@ def main():
         seed = args.seed if args.seed is not None else random.randrange(1 << 30)
         print("sample of %d, seed %d" % (args.sample, seed))
         edits = random.Random(seed).sample(edits, min(args.sample, len(edits)))
+    tree = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=os.path.dirname(os.path.abspath(__file__)),
+                          check=True, capture_output=True, text=True).stdout.strip()
     if args.list:
         for e in edits:
             judged = "" if presets(e) == ("default",) else "   [%s]" % ", ".join(presets(e))
+            for rel, text, _ in e[1]:
+                with open(os.path.join(tree, rel)) as f:
+                    if f.read().count(text) != 1:
+                        judged += "   STALE in %s" % rel
             print("%-30s %s%s%s" % (e[0], ", ".join(sorted({c[0] for c in e[1]})), judged,
                                     "   alive: " + ALIVE[e[0]] if e[0] in ALIVE else ""))
         return 0
@@ -421,8 +499,6 @@ def main():
         return 2
 
     began = time.monotonic()
-    tree = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=os.path.dirname(os.path.abspath(__file__)),
-                          check=True, capture_output=True, text=True).stdout.strip()
     jobs = max(1, min(args.jobs, len(edits)))
     copies = []
     try:

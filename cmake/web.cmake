@@ -4,21 +4,23 @@
 # Under Asyncify the wait for a key and the wait for the next second are awaits, so the
 # turn cycle stays as it is.
 set(webdir ${PROJECT_SOURCE_DIR}/console/web)
-# The clock is JavaScript's, whose seconds do not end in 2038 as the C library's do here.
+# The clock is JavaScript's, whose seconds do not end in 2038 as the C library's do here:
+# the browser's zone in the page, and TZ read as glibc reads it under node.
 set(clockjs ${PROJECT_SOURCE_DIR}/replies/web/clock.js)
+set(zonejs ${PROJECT_SOURCE_DIR}/replies/web/zone.js)
 set(webflags -sASYNCIFY -sASYNCIFY_IMPORTS=webwait -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=4MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=512KB
-  "SHELL:--js-library ${webdir}/device.js" "SHELL:--js-library ${clockjs}")
+  "SHELL:--js-library ${webdir}/device.js")
 # The WebAssembly is built into the script: node's built-in fetch cannot load it from a path.
 target_link_options(palaver PRIVATE ${webflags} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
-  "SHELL:--js-library ${webdir}/node.js")
-set_target_properties(palaver PROPERTIES LINK_DEPENDS "${webdir}/device.js;${webdir}/node.js;${clockjs}")
+  "SHELL:--js-library ${webdir}/node.js" "SHELL:--js-library ${zonejs}")
+set_target_properties(palaver PROPERTIES LINK_DEPENDS "${webdir}/device.js;${webdir}/node.js;${zonejs}")
 
 add_executable(page shell/main.cpp)
 target_link_libraries(page PRIVATE shell device)
 target_compile_definitions(page PRIVATE PALAVER_VERSION="${PROJECT_VERSION}")
 target_compile_options(page PRIVATE -fno-rtti)
 target_link_options(page PRIVATE ${webflags} -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=palaver
-  -sEXPORTED_RUNTIME_METHODS=FS "SHELL:--pre-js ${webdir}/page.js")
+  -sEXPORTED_RUNTIME_METHODS=FS "SHELL:--pre-js ${webdir}/page.js" "SHELL:--js-library ${clockjs}")
 set_target_properties(page PROPERTIES LINK_DEPENDS "${webdir}/device.js;${webdir}/page.js;${clockjs}")
 
 # The page's own files, and the terminal component as npm ci put it in web/node_modules.

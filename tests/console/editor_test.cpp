@@ -444,7 +444,7 @@ TEST_F(Editor, ANulEndsTheTextAndAnInputHoldsAtMost254Bytes) {
     std::string shown;
   } cases[] = {
       {"a NUL typed", std::string("ab\0cd\r", 6), {"ab"}, "ab^@cd"},
-      {"a NUL pasted", std::string("\033[200~ef\0gh\033[201~\r", 20), {"ef"}, "ef^@gh"},
+      {"a NUL pasted", std::string("\033[200~ef\0gh\033[201~\r", 18), {"ef"}, "ef^@gh"},
       {"254 bytes, then the end of line as an empty input", a254 + "\rb\r", {a254, "", "b"}, ""},
       {"255", a254 + "a\r", {a254, "a"}, ""},
       {"a character that does not fit begins the next", a253 + "\xc3\xa9\r", {a253, "\xc3\xa9"}, ""},

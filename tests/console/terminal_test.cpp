@@ -80,6 +80,27 @@ TEST_F(Tty, TheSequencesSuitTheTerminalAndTheCaller) {
   }
 }
 
+// A terminal that keeps the column at a bare LF itself, as the Windows console does as we
+// set it: the LF goes out as it stands, and at the end the shell's words begin their own row.
+TEST_F(Tty, WhereTheTerminalKeepsTheColumnABareLfGoesOutAsItStands) {
+  conclose(con);
+  dev = new device;
+  dev->term = "xterm";
+  dev->lfkeeps = true;
+  con = conon(dev);
+  setcursor(*con, block);
+  setfg(*con, 15);
+  setbg(*con, 0);
+  cls(*con);
+  o(*con, "\nCOMPUTER:  Hi.\r\n\r\n");
+  ownfg(*con);
+  ownbg(*con);
+  cls(*con);
+  setcursor(*con, normal);
+  ttyclose(*con);
+  EXPECT_EQ(shown(), "\033[2 q\033[97m\033[40m\033[2J\033[H\nCOMPUTER:  Hi.\r\n\r\n\033[39m\033[49m\033[2J\033[H\033[0 q\033[0m\r");
+}
+
 TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
   const struct {
     std::string typed, want;

@@ -204,142 +204,134 @@ static void sayeach(Terminal &t, const std::vector<std::string> &lines, const st
   }
 }
 
-// What a key does between typed letters, on each editor: libedit's line, and ours.
+// What a key does between typed letters, in libedit's line.
 static const struct keyrow {
-  const char *name, *keys, *edited, *own;
+  const char *name, *keys, *edited;
 } keytable[] = {
-    {"Insert", "ab\033[2~cd", "abcd", "abcd"},
-    {"PgUp", "ab\033[5~cd", "abcd", "abcd"},
-    {"PgDn", "ab\033[6~cd", "abcd", "abcd"},
-    {"F1, SS3", "ab\033OPcd", "abcd", "abcd"},
-    {"F2, SS3", "ab\033OQcd", "abcd", "abcd"},
-    {"F3, SS3", "ab\033ORcd", "abcd", "abcd"},
-    {"F4, SS3", "ab\033OScd", "abcd", "abcd"},
-    {"F1, the Linux console", "ab\033[[Acd", "abcd", "abcd"},
-    {"F5", "AA\033[15~ZZ", "AAZZ", "AAZZ"},
-    {"F6", "ab\033[17~cd", "abcd", "abcd"},
-    {"F7", "ab\033[18~cd", "abcd", "abcd"},
-    {"F8", "ab\033[19~cd", "abcd", "abcd"},
-    {"F9", "ab\033[20~cd", "abcd", "abcd"},
-    {"F10", "ab\033[21~cd", "abcd", "abcd"},
-    {"F11", "ab\033[23~cd", "abcd", "abcd"},
-    {"F12", "ab\033[24~cd", "abcd", "abcd"},
-    {"Shift-F1", "ab\033[1;2Pcd", "abcd", "abcd"},
-    {"Ctrl-F5", "ab\033[15;5~cd", "abcd", "abcd"},
-    {"Shift-Left", "ab\033[1;2Dcd", "abcd", "abcd"},
-    {"Shift-Right", "ab\033[1;2Ccd", "abcd", "abcd"},
-    {"Shift-Up", "ab\033[1;2Acd", "abcd", "abcd"},
-    {"Ctrl-Up", "ab\033[1;5Acd", "abcd", "abcd"},
-    {"Ctrl-Down", "ab\033[1;5Bcd", "abcd", "abcd"},
-    {"Alt-Up", "ab\033[1;3Acd", "abcd", "abcd"},
-    {"Ctrl-Shift-Left", "ab\033[1;6Dcd", "abcd", "abcd"},
-    {"Shift-Home", "ab\033[1;2Hcd", "abcd", "abcd"},
-    {"Ctrl-End", "ab\033[1;5Fcd", "abcd", "abcd"},
-    {"rxvt's Shift-Left", "ab\033[dcd", "abcd", "abcd"},
-    {"rxvt's Ctrl-Home", "ab\033[7^cd", "abcd", "abcd"},
-    {"Shift-Delete", "ab\033[3;2~cd", "abcd", "abcd"},
-    {"Ctrl-Delete deletes the word after", "ab cd\033b\033[3;5~", "ab ", "ab cd"},
-    {"an X10 mouse report", "ab\033[M !!cd", "abcd", "abcd"},
-    {"an SGR mouse report", "AA\033[<0;10;5MZZ", "AAZZ", "AAZZ"},
-    {"an SGR mouse release", "ab\033[<0;10;5mcd", "abcd", "abcd"},
-    {"focus in and out", "ab\033[I\033[Ocd", "abcd", "abcd"},
-    {"an OSC string ended by BEL", "ab\033]11;rgb:0000/0000/0000\007cd", "abcd", "abcd"},
-    {"an OSC string ended by ST", "ab\033]10;rgb:ffff/ffff/ffff\033\\cd", "abcd", "abcd"},
-    {"a DCS string", "ab\033P1$r0m\033\\cd", "abcd", "abcd"},
-    {"a paste's end marker alone", "ab\033[201~cd", "abcd", "abcd"},
-    {"Alt-[ and a letter", "ab\033[xcd", "abcd", "abcd"},
-    {"Alt-X", "ab\033xcd", "abcd", "abcd"},
-    {"Alt-Shift-X", "ab\033Xcd", "abcd", "abcd"},
-    {"Alt-P", "ab\033pcd", "abcd", "abcd"},
-    {"Alt-N", "ab\033ncd", "abcd", "abcd"},
-    {"Alt-W", "ab\033wcd", "abcd", "abcd"},
-    {"Alt-5, a count", "ab\0335cd", "abcd", "abcd"},
-    {"Alt-.", "ab\033.cd", "abcd", "abcd"},
-    {"Alt-Ctrl-L", "ab\033\014cd", "abcd", "abcd"},
-    {"Alt and a character", "ab\033\xc3\xa9" "cd", "abcd", "abcd"},
-    {"ESC before Enter", "abcd\033", "abcd", "abcd"},
-    {"Alt-B", "ab cd\033bX", "ab Xcd", "ab cdX"},
-    {"Alt-F", "ab cd\033b\033b\033fX", "abX cd", "ab cdX"},
-    {"Alt-D", "ab cd\033b\033b\033d", " cd", "ab cd"},
-    {"Alt-Backspace", "ab cd\033\177", "ab ", "ab cd"},
-    {"Alt-Backspace as Alt-Ctrl-H", "ab cd\033\010", "ab ", "ab cd"},
-    {"Alt-U", "ab cd\033b\033u", "ab CD", "ab cd"},
-    {"Alt-L", "ab CD\033b\033l", "ab cd", "ab CD"},
-    {"Alt-C", "ab cd\033b\033c", "ab Cd", "ab cd"},
-    {"rxvt's Alt-Left", "ab cd\033\033[DX", "ab Xcd", "ab cdX"},
-    {"Left", "ab\033[Dcd", "acdb", "acdb"},
-    {"Left, SS3", "ab\033ODcd", "acdb", "acdb"},
-    {"Ctrl-B", "ab\002cd", "acdb", "acdb"},
-    {"Left at the start", "ab\001\002\033[D\006\006\006\006\006\006\006cd", "cdab", "cdab"},
-    {"Right", "abd\033[D\033[D\033[Cc", "abcd", "abcd"},
-    {"Right, SS3", "abd\033[D\033[D\033OCc", "abcd", "abcd"},
-    {"Ctrl-F", "abd\002\002\006c", "abcd", "abcd"},
-    {"Right at the end", "ab\033[C\006cd", "abcd", "abcd"},
-    {"Home", "cd\033[H\033[C\033[C\033[C\033[C\033[C\033[C\033[Cab", "abcd", "abcd"},
-    {"Home as ESC [ 1 ~", "cd\033[1~\033[C\033[C\033[C\033[C\033[C\033[C\033[Cab", "abcd", "abcd"},
-    {"Ctrl-A", "cd\001\006\006\006\006\006\006\006ab", "abcd", "abcd"},
-    {"End", "ab\001\033[Fcd", "abcd", "abcd"},
-    {"End as ESC [ 4 ~", "ab\001\033[4~cd", "abcd", "abcd"},
-    {"Ctrl-E", "ab\001\005cd", "abcd", "abcd"},
-    {"A character typed before the cursor's", "acd\002\002b", "abcd", "abcd"},
-    {"Delete", "abXcd\002\002\002\033[3~", "abcd", "abcd"},
-    {"Delete at the end", "abcd\033[3~", "abcd", "abcd"},
-    {"Ctrl-D deletes the character under the cursor", "abXcd\002\002\002\004", "abcd", "abcd"},
-    {"Ctrl-D at the end of a line", "abcd\004", "abcd", "abcd"},
-    {"Backspace before the cursor", "abXcd\002\002\177", "abcd", "abcd"},
-    {"Backspace at the start", "ab\001\177\006\006\006\006\006\006\006cd", "cdab", "cdab"},
-    {"Ctrl-K kills to the end", "abcdXY\002\002\013", "abcd", "abcd"},
-    {"Ctrl-K at the end", "abcd\013", "abcd", "abcd"},
-    {"Ctrl-U kills the whole line", "xy\002\025let me abcd", "abcd", "abcd"},
-    {"Ctrl-W erases the word before the cursor", "ab cdXY\002\002\027", "ab XY", "ab XY"},
-    {"Ctrl-W over blanks", "ab cd  \027", "ab ", "ab "},
-    {"Up and Down", "ab\033[A\033[Bcd", "abcd", "abcd"},
-    {"Up and Down, SS3", "ab\033OA\033OBcd", "abcd", "abcd"},
-    {"Ctrl-X and a letter", "ab\030xcd", "abxcd", "ab\030xcd"},
-    {"Ctrl-R", "ab\022cd", "abcd", "ab\022cd"},
-    {"Ctrl-V", "ab\026\027cd", "cd", "cd"},
-    {"Ctrl-T swaps the two before the cursor", "abdc\024", "abcd", "abdc\024"},
-    {"Down at the newest line", "ab\033[Bcd", "abcd", "abcd"},
-    {"Ctrl-N at the newest line", "ab\016cd", "abcd", "abcd"},
-    {"Ctrl-P and Ctrl-N", "ab\020\016cd", "abcd", "abcd"},
-    {"rxvt's Shift-Insert", "ab\033[2$cd", "abcd", "abcd"},
-    {"rxvt's Shift-Delete", "ab\033[3$cd", "abcd", "abcd"},
-    {"rxvt's Shift-PgUp", "ab\033[5$cd", "abcd", "abcd"},
-    {"rxvt's Shift-PgDn", "ab\033[6$cd", "abcd", "abcd"},
-    {"rxvt's Shift-Home", "ab\033[7$cd", "abcd", "abcd"},
-    {"rxvt's Shift-End", "ab\033[8$cd", "abcd", "abcd"},
-    {"rxvt's ESC [ 13 $", "ab\033[13$cd", "abcd", "abcd"},
-    {"rxvt's Shift-F11", "ab\033[23$cd", "abcd", "abcd"},
-    {"rxvt's Ctrl-Insert", "ab\033[2^cd", "abcd", "abcd"},
-    {"rxvt's Ctrl-Shift-Insert", "ab\033[2@cd", "abcd", "abcd"},
-    {"rxvt's Ctrl-Shift-F11", "ab\033[23@cd", "abcd", "abcd"},
-    {"an X10 mouse report in UTF-8, mode 1005", "ab\033[M#\xc3\xa8!cd", "abcd", "abcd"},
-    {"an APC string", "ab\033_Gi=31;OK\033\\cd", "abcd", "abcd"},
-    {"a PM string", "ab\033^note\033\\cd", "abcd", "abcd"},
-    {"an SOS string", "ab\033Xsome text\033\\cd", "abcd", "abcd"},
-    {"Alt-_", "ab\033_cd", "abcd", "abcd"},
+    {"Insert", "ab\033[2~cd", "abcd"},
+    {"PgUp", "ab\033[5~cd", "abcd"},
+    {"PgDn", "ab\033[6~cd", "abcd"},
+    {"F1, SS3", "ab\033OPcd", "abcd"},
+    {"F2, SS3", "ab\033OQcd", "abcd"},
+    {"F3, SS3", "ab\033ORcd", "abcd"},
+    {"F4, SS3", "ab\033OScd", "abcd"},
+    {"F1, the Linux console", "ab\033[[Acd", "abcd"},
+    {"F5", "AA\033[15~ZZ", "AAZZ"},
+    {"F6", "ab\033[17~cd", "abcd"},
+    {"F7", "ab\033[18~cd", "abcd"},
+    {"F8", "ab\033[19~cd", "abcd"},
+    {"F9", "ab\033[20~cd", "abcd"},
+    {"F10", "ab\033[21~cd", "abcd"},
+    {"F11", "ab\033[23~cd", "abcd"},
+    {"F12", "ab\033[24~cd", "abcd"},
+    {"Shift-F1", "ab\033[1;2Pcd", "abcd"},
+    {"Ctrl-F5", "ab\033[15;5~cd", "abcd"},
+    {"Shift-Left", "ab\033[1;2Dcd", "abcd"},
+    {"Shift-Right", "ab\033[1;2Ccd", "abcd"},
+    {"Shift-Up", "ab\033[1;2Acd", "abcd"},
+    {"Ctrl-Up", "ab\033[1;5Acd", "abcd"},
+    {"Ctrl-Down", "ab\033[1;5Bcd", "abcd"},
+    {"Alt-Up", "ab\033[1;3Acd", "abcd"},
+    {"Ctrl-Shift-Left", "ab\033[1;6Dcd", "abcd"},
+    {"Shift-Home", "ab\033[1;2Hcd", "abcd"},
+    {"Ctrl-End", "ab\033[1;5Fcd", "abcd"},
+    {"rxvt's Shift-Left", "ab\033[dcd", "abcd"},
+    {"rxvt's Ctrl-Home", "ab\033[7^cd", "abcd"},
+    {"Shift-Delete", "ab\033[3;2~cd", "abcd"},
+    {"Ctrl-Delete deletes the word after", "ab cd\033b\033[3;5~", "ab "},
+    {"an X10 mouse report", "ab\033[M !!cd", "abcd"},
+    {"an SGR mouse report", "AA\033[<0;10;5MZZ", "AAZZ"},
+    {"an SGR mouse release", "ab\033[<0;10;5mcd", "abcd"},
+    {"focus in and out", "ab\033[I\033[Ocd", "abcd"},
+    {"an OSC string ended by BEL", "ab\033]11;rgb:0000/0000/0000\007cd", "abcd"},
+    {"an OSC string ended by ST", "ab\033]10;rgb:ffff/ffff/ffff\033\\cd", "abcd"},
+    {"a DCS string", "ab\033P1$r0m\033\\cd", "abcd"},
+    {"a paste's end marker alone", "ab\033[201~cd", "abcd"},
+    {"Alt-[ and a letter", "ab\033[xcd", "abcd"},
+    {"Alt-X", "ab\033xcd", "abcd"},
+    {"Alt-Shift-X", "ab\033Xcd", "abcd"},
+    {"Alt-P", "ab\033pcd", "abcd"},
+    {"Alt-N", "ab\033ncd", "abcd"},
+    {"Alt-W", "ab\033wcd", "abcd"},
+    {"Alt-5, a count", "ab\0335cd", "abcd"},
+    {"Alt-.", "ab\033.cd", "abcd"},
+    {"Alt-Ctrl-L", "ab\033\014cd", "abcd"},
+    {"Alt and a character", "ab\033\xc3\xa9" "cd", "abcd"},
+    {"ESC before Enter", "abcd\033", "abcd"},
+    {"Alt-B", "ab cd\033bX", "ab Xcd"},
+    {"Alt-F", "ab cd\033b\033b\033fX", "abX cd"},
+    {"Alt-D", "ab cd\033b\033b\033d", " cd"},
+    {"Alt-Backspace", "ab cd\033\177", "ab "},
+    {"Alt-Backspace as Alt-Ctrl-H", "ab cd\033\010", "ab "},
+    {"Alt-U", "ab cd\033b\033u", "ab CD"},
+    {"Alt-L", "ab CD\033b\033l", "ab cd"},
+    {"Alt-C", "ab cd\033b\033c", "ab Cd"},
+    {"rxvt's Alt-Left", "ab cd\033\033[DX", "ab Xcd"},
+    {"Left", "ab\033[Dcd", "acdb"},
+    {"Left, SS3", "ab\033ODcd", "acdb"},
+    {"Ctrl-B", "ab\002cd", "acdb"},
+    {"Left at the start", "ab\001\002\033[D\006\006\006\006\006\006\006cd", "cdab"},
+    {"Right", "abd\033[D\033[D\033[Cc", "abcd"},
+    {"Right, SS3", "abd\033[D\033[D\033OCc", "abcd"},
+    {"Ctrl-F", "abd\002\002\006c", "abcd"},
+    {"Right at the end", "ab\033[C\006cd", "abcd"},
+    {"Home", "cd\033[H\033[C\033[C\033[C\033[C\033[C\033[C\033[Cab", "abcd"},
+    {"Home as ESC [ 1 ~", "cd\033[1~\033[C\033[C\033[C\033[C\033[C\033[C\033[Cab", "abcd"},
+    {"Ctrl-A", "cd\001\006\006\006\006\006\006\006ab", "abcd"},
+    {"End", "ab\001\033[Fcd", "abcd"},
+    {"End as ESC [ 4 ~", "ab\001\033[4~cd", "abcd"},
+    {"Ctrl-E", "ab\001\005cd", "abcd"},
+    {"A character typed before the cursor's", "acd\002\002b", "abcd"},
+    {"Delete", "abXcd\002\002\002\033[3~", "abcd"},
+    {"Delete at the end", "abcd\033[3~", "abcd"},
+    {"Ctrl-D deletes the character under the cursor", "abXcd\002\002\002\004", "abcd"},
+    {"Ctrl-D at the end of a line", "abcd\004", "abcd"},
+    {"Backspace before the cursor", "abXcd\002\002\177", "abcd"},
+    {"Backspace at the start", "ab\001\177\006\006\006\006\006\006\006cd", "cdab"},
+    {"Ctrl-K kills to the end", "abcdXY\002\002\013", "abcd"},
+    {"Ctrl-K at the end", "abcd\013", "abcd"},
+    {"Ctrl-U kills the whole line", "xy\002\025let me abcd", "abcd"},
+    {"Ctrl-W erases the word before the cursor", "ab cdXY\002\002\027", "ab XY"},
+    {"Ctrl-W over blanks", "ab cd  \027", "ab "},
+    {"Up and Down", "ab\033[A\033[Bcd", "abcd"},
+    {"Up and Down, SS3", "ab\033OA\033OBcd", "abcd"},
+    {"Ctrl-X and a letter", "ab\030xcd", "abxcd"},
+    {"Ctrl-R", "ab\022cd", "abcd"},
+    {"Ctrl-V", "ab\026\027cd", "cd"},
+    {"Ctrl-T swaps the two before the cursor", "abdc\024", "abcd"},
+    {"Down at the newest line", "ab\033[Bcd", "abcd"},
+    {"Ctrl-N at the newest line", "ab\016cd", "abcd"},
+    {"Ctrl-P and Ctrl-N", "ab\020\016cd", "abcd"},
+    {"rxvt's Shift-Insert", "ab\033[2$cd", "abcd"},
+    {"rxvt's Shift-Delete", "ab\033[3$cd", "abcd"},
+    {"rxvt's Shift-PgUp", "ab\033[5$cd", "abcd"},
+    {"rxvt's Shift-PgDn", "ab\033[6$cd", "abcd"},
+    {"rxvt's Shift-Home", "ab\033[7$cd", "abcd"},
+    {"rxvt's Shift-End", "ab\033[8$cd", "abcd"},
+    {"rxvt's ESC [ 13 $", "ab\033[13$cd", "abcd"},
+    {"rxvt's Shift-F11", "ab\033[23$cd", "abcd"},
+    {"rxvt's Ctrl-Insert", "ab\033[2^cd", "abcd"},
+    {"rxvt's Ctrl-Shift-Insert", "ab\033[2@cd", "abcd"},
+    {"rxvt's Ctrl-Shift-F11", "ab\033[23@cd", "abcd"},
+    {"an X10 mouse report in UTF-8, mode 1005", "ab\033[M#\xc3\xa8!cd", "abcd"},
+    {"an APC string", "ab\033_Gi=31;OK\033\\cd", "abcd"},
+    {"a PM string", "ab\033^note\033\\cd", "abcd"},
+    {"an SOS string", "ab\033Xsome text\033\\cd", "abcd"},
+    {"Alt-_", "ab\033_cd", "abcd"},
 };
 
+// libedit's: our own editor takes the same keys on the test device, byte for byte
+// (tests/console/editor_test.cpp).
 TEST(Keys, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
-  NoLibedit none;
-  const struct {
-    const char *name, *term;
-    Env env;
-    bool own;
-  } editors[] = {
-      {"libedit", "xterm-256color", {}, false},
-      {"libedit, whatever TERM says", "vt100", {}, false},
-      {"our own editor", "xterm-256color", {none.env()}, true},
-  };
-  for (const auto &e : editors) {
-    SCOPED_TRACE(e.name);
-    Terminal t({"/t"}, e.term, e.env);
+  for (const char *term : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(std::string("libedit, TERM ") + term);
+    Terminal t({"/t"}, term);
     ASSERT_TRUE(t.prompt());
     std::vector<std::string> lines, want, shown;
     for (const auto &k : keytable) {
       lines.push_back(k.keys);
-      want.push_back(letme + (e.own ? k.own : k.edited));
-      shown.push_back(asshown(e.own ? k.own : k.edited));
+      want.push_back(letme + k.edited);
+      shown.push_back(asshown(k.edited));
     }
     sayeach(t, lines, shown);
     t.type("x\r");
@@ -353,26 +345,29 @@ TEST(Keys, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
 // Waits until the program has shown what was typed before a key that a pause decides, and
 // then waits for a key with no time set, so that the key is decided; false if not in time.
 static bool waitsforakey(Terminal &t, const std::string &shown) {
-  if (!t.until([&] { return t.row(t.cursor().row).starts_with("YOU:  " + shown); })) return false;
-  for (int i = 0; i < 1000; ++i) {
-    std::istringstream in(t.doing().substr(std::strlen("in system call ")));
-    long call = -1;
-    std::string fds, nfds, timeout;
-    if (in >> call >> fds >> nfds >> timeout && call == SYS_ppoll && timeout == "0x0") return true;
-    t.pause(10);
-  }
-  return false;
+  return t.idle([&] { return t.row(t.cursor().row).starts_with("YOU:  " + shown); });
 }
 
 TEST(Keys, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
-  // Each: what is typed, a pause, what is typed after it.
-  const struct {
-    const char *name, *before, *after, *want;
-  } cases[] = {
-      {"Alt-Shift-O", "ab\033O", "cd", "abcd"},
-      {"Alt-[", "ab\033[", "Acd", "abAcd"},
-      {"Alt-Shift-X", "ab\033Xcd", "ef", "abcdef"},
+  // Each: what is typed, a pause, what is typed after it, and the line on each editor.
+  struct pausecase {
+    std::string name, before, after, edited, own;
   };
+  std::vector<pausecase> cases = {
+      {"Alt-Shift-O", "ab\033O", "cd", "abcd", "abcd"},
+      {"Alt-[", "ab\033[", "Acd", "abAcd", "abAcd"},
+      {"Alt-Shift-X", "ab\033Xcd", "ef", "abcdef", "abcdef"},
+  };
+  // Alt and every printable key, then what would go on a string or a sequence that the same
+  // bytes begin: only the Alt keys that move by words do anything at the line's end.
+  for (char b = ' '; b <= '~'; ++b) {
+    bool back = b == 'b' || b == 'B';
+    cases.push_back({std::string("Alt and ") + b, std::string("ab\033") + b, "25 years old",
+                     back ? "25 years oldab" : "ab25 years old", "ab25 years old"});
+  }
+  for (const char *body : {"?", "!", ";", "<", "=", ">"})
+    cases.push_back({std::string("Alt-Shift-P, then ") + body, "ab\033P", body + std::string("5 y"),
+                     "ab" + std::string(body) + "5 y", "ab" + std::string(body) + "5 y"});
   NoLibedit none;
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "our own editor" : "libedit");
@@ -383,13 +378,16 @@ TEST(Keys, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
       SCOPED_TRACE(c.name);
       t.type(letme + c.before);
       ASSERT_TRUE(waitsforakey(t, letme + "ab"));
-      t.type(std::string(c.after) + "\r");
+      t.type(c.after + "\r");
+      ASSERT_TRUE(t.waitfor("COMPUTER:  "));
       ASSERT_TRUE(t.prompt());
-      want.push_back(letme + c.want);
+      want.push_back(letme + (own ? c.own : c.edited));
     }
     t.type("x\r");
     EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
-    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+    std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+    for (size_t i = 0; i < cases.size() && i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << cases[i].name;
+    EXPECT_EQ(got.size(), want.size());
   }
 }
 
@@ -452,27 +450,24 @@ TEST(Keys, UpAndDownWalkTheLinesSaidWithTheLineTypedKept) {
   }
 }
 
+// libedit's history: our own editor's ring is tested on the test device.
 TEST(Keys, TheLinesBeforeAreTheLastThousand) {
-  NoLibedit none;
-  for (bool own : {false, true}) {
-    SCOPED_TRACE(own ? "our own editor" : "libedit");
-    Terminal t({"/t"}, "xterm-256color", own ? Env{none.env()} : Env{});
-    ASSERT_TRUE(t.prompt());
-    std::vector<std::string> want;
-    for (int i = 1; i <= 1001; ++i) {
-      want.push_back(letme + std::to_string(i));
-      t.type(want.back() + "\r");
-      ASSERT_TRUE(t.prompt()) << i;
-    }
-    std::string up;
-    for (int i = 0; i < 1005; ++i) up += "\033[A";
-    t.type(up + "\r");  // past the oldest kept: the first line gave way
-    ASSERT_TRUE(t.prompt());
-    want.push_back(letme + "2");
-    t.type("x\r");
-    EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
-    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  std::vector<std::string> want;
+  for (int i = 1; i <= 1001; ++i) {
+    want.push_back(letme + std::to_string(i));
+    t.type(want.back() + "\r");
+    ASSERT_TRUE(t.prompt()) << i;
   }
+  std::string up;
+  for (int i = 0; i < 1005; ++i) up += "\033[A";
+  t.type(up + "\r");  // past the oldest kept: the first line gave way
+  ASSERT_TRUE(t.prompt());
+  want.push_back(letme + "2");
+  t.type("x\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
 }
 
 // A line over two rows of a narrow window, edited on both of them: each step shows the rows
@@ -485,22 +480,25 @@ struct editstep {
   int row, col;
 };
 
-// Narrows the window to 20 columns, then takes the steps one by one, each checked.
+// Narrows the window to 20 columns, then takes the steps one by one, each checked once the
+// program waits for the next key; the first step that is not as it should be ends the walk.
 template <size_t n>
 static void editinatwentycolumnwindow(Terminal &t, const editstep (&steps)[n]) {
-  ASSERT_TRUE(t.prompt());
+  // The prompt drawn, and the program waiting for a key, before the window changes.
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:"; }));
   t.resize(Terminal::rows, 20);
   t.type("z");  // the window drawn again at its new size, then the key shown
-  ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
   t.type("\177");
-  ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:"; }));
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:"; }));
   int top = t.cursor().row;
   for (const auto &s : steps) {
     SCOPED_TRACE(s.name);
     t.type(s.keys);
-    EXPECT_TRUE(t.until([&] { return t.row(top) == s.first && t.row(top + 1) == s.second; }, 5))
-        << t.row(top) << "|" << t.row(top + 1);
-    EXPECT_TRUE(t.until([&] { return t.cursor().row == top + s.row && t.cursor().col == s.col; }, 5))
+    ASSERT_TRUE(t.idle([&] {
+      return t.row(top) == s.first && t.row(top + 1) == s.second && t.cursor().row == top + s.row &&
+             t.cursor().col == s.col;
+    })) << "the prompt's row " << top << ": " << t.row(top) << "|" << t.row(top + 1) << ", the cursor "
         << t.cursor().row - top << "," << t.cursor().col;
   }
 }
@@ -754,10 +752,12 @@ TEST(Keys, ALineLongerThanTheEditorHoldsIsAnsweredAsItComes) {
     SCOPED_TRACE(own ? "our own editor" : "libedit");
     Terminal t({"/t"}, "xterm-256color", own ? Env{none.env(), "LANG=C.UTF-8"} : Env{"LANG=C.UTF-8"});
     ASSERT_TRUE(t.prompt());
-    t.type(line);
-    // The first sixteen inputs are answered before the line's end is typed.
+    // The first sixteen inputs are answered once the seventeenth has begun, before the
+    // line's end is typed.
+    const size_t sixteen = 16 * block.size();
+    t.type(line.substr(0, sixteen + 2));
     for (int i = 0; i < 16; ++i) ASSERT_TRUE(t.waitfor("COMPUTER:  Did you want to add something to that?")) << i;
-    t.type("\r");
+    t.type(line.substr(sixteen + 2) + "\r");
     for (int i = 16; i < 20; ++i) ASSERT_TRUE(t.waitfor("COMPUTER:  Did you want to add something to that?")) << i;
     ASSERT_TRUE(t.prompt());
     t.type("x\r");

@@ -6,7 +6,10 @@
 // trans.txt refused, output and input that fail. Then the clock past 2038, where a C
 // library of 32-bit seconds wraps: the seconds of clocks.mjs, whose sentences are also
 // checked as written there, and random conversations at random seconds from 1971 to 2099
-// (PALAVER_SEED sets the seed, PALAVER_RANDOM how many).
+// (PALAVER_SEED sets the seed, PALAVER_RANDOM how many). And TZ read as glibc reads it:
+// POSIX zone strings with each form of offset and summer-time rule, and zone files, at
+// those seconds, at the changes of summer time and the second before each, and at random
+// seconds; a TZ that cannot be read is said once on standard error.
 //
 // node aslinux.mjs LINUX-PALAVER FROZEN-CLOCK NODE-PALAVER
 import {execFileSync, spawn} from 'node:child_process';
@@ -46,6 +49,39 @@ for (const c of clocks) {
   zones.forEach((tz, z) => cases.push({name: `the clock at ${c.name} in ${tz}`, input: asked, tz, at: c.at, says: sentences(c.want[z])}));
 }
 
+// Zones with the seconds of their summer time's changes (none: only the table's and random ones).
+const tzs = [
+  {tz: 'XYZ-05:45'},
+  {tz: 'EST5EDT,M3.2.0,M11.1.0', changes: [3161574000, 3182133600, 4076636400, 4097196000]},
+  {tz: 'AEST-10AEDT,M10.1.0,M4.1.0/3', changes: [3163939200, 3179664000]},  // summer across the new year
+  {tz: 'CET-1CEST,M3.5.0,M10.5.0/3', changes: [4078429200, 4096573200]},
+  {tz: 'NST3:30NDT,M3.2.0/0:01,M11.1.0/0:01'},
+  {tz: '<+0530>-5:30'},
+  {tz: '<-03>3<-02>,M3.5.0/-2,M10.5.0/-1'},  // times of day before midnight
+  {tz: 'XXX3YYY,J60/2,J300/2'},  // days of the year with no leap day
+  {tz: 'XXX3YYY,59/2,299'},  // days of the year from 0, leap days counted
+  {tz: 'ABC-14:30:15DEF-15:45,M3.2.0,M11.1.0'},  // seconds in the offset, and summer time's own
+  {tz: 'ABC-5:30DEF,M3.2.0,M11.1.0/1:30,'},  // summer time an hour ahead, and a comma that ends it
+  {tz: 'ABC+25'},  // past 24 hours, as glibc cuts it
+  {tz: 'America/St_Johns', changes: [4076631000, 4097190600]},
+  {tz: 'Europe/Paris', changes: [4078429200, 4096573200]},
+  {tz: ':Australia/Adelaide'},
+  {tz: '/usr/share/zoneinfo/Asia/Tokyo'},
+];
+const ask = 'What time is it?\nWhat is the date?\nx\n';
+for (const z of tzs) {
+  const seconds = [...clocks.map((c) => c.at), ...(z.changes || []).flatMap((t) => [t - 1, t])];
+  for (const at of seconds) cases.push({name: `the clock at ${at} in ${z.tz}`, input: ask, tz: z.tz, at});
+}
+// What cannot be read is said once, and the clock then goes on in UTC, as glibc's does;
+// or, for a summer time whose rule cannot be read, in the standard time alone, where glibc
+// makes what it can of the rule.
+for (const tz of ['Foo/Bar', 'Asia']) cases.push({name: `the clock in ${tz}`, input: ask, tz, at: 3171328829, warns: true});
+// With no zone files, a name node knows is told as node knows it, and said so.
+cases.push({name: 'no zone files', input: ask, tz: 'Asia/Kolkata', at: 3171328829, warns: true, nodeenv: {TZDIR: '/nonexistent'}});
+cases.push({name: 'a summer time\'s rule that cannot be read', input: ask, tz: 'EST5EDT,M13.2.0,M11.1.0', at: 3171328829,
+  warns: true, unlike: true, says: sentences(['11:40 PM', 'June 29, 2070'])});
+
 // Random conversations at random seconds in UTC, from a seed that a failure names.
 const seed = Number(process.env.PALAVER_SEED || Date.now() % 1000000);
 let state = seed;
@@ -62,6 +98,12 @@ for (let i = 0, n = Number(process.env.PALAVER_RANDOM || 200); i < n; ++i) {
   const at = from + random(to - from), lines = [];
   for (let k = 1 + random(6); k > 0; --k) lines.push(said[random(said.length)]);
   cases.push({name: `random conversation ${i} (seed ${seed}) at ${at}`, input: lines.join('\n') + '\nx\n', tz: 'UTC', at});
+}
+for (const z of tzs) {
+  for (let i = 0; i < 5; ++i) {
+    const at = from + random(to - from);
+    cases.push({name: `the clock at ${at} (seed ${seed}) in ${z.tz}`, input: ask, tz: z.tz, at});
+  }
 }
 
 // One run in a fresh folder: what it wrote, its status and the trans.txt it left.
@@ -100,13 +142,22 @@ let next = 0;
 await Promise.all(Array.from({length: os.availableParallelism()}, async () => {
   while (next < cases.length) {
     const i = next++;
-    results[i] = await Promise.all([run(linux, cases[i], {...base, LD_PRELOAD: frozen}), run(nodepalaver, cases[i], base)]);
+    results[i] = await Promise.all([run(linux, cases[i], {...base, LD_PRELOAD: frozen}), run(nodepalaver, cases[i], {...base, ...cases[i].nodeenv})]);
   }
 }));
 let failed = 0;
 cases.forEach((c, i) => {
   const [want, got] = results[i];
-  for (const what of ['out', 'err', 'status', 'trans']) {
+  if (c.warns) {
+    const said = got.err.split('\n').filter((l) => l.startsWith('palaver: cannot read the time zone '));
+    if (said.length === 1 && said[0].startsWith(`palaver: cannot read the time zone ${JSON.stringify(c.tz)}: `)) {
+      got.err = got.err.replace(said[0] + '\n', '');
+    } else {
+      ++failed;
+      console.error(`${c.name}: node does not say once that it cannot read the zone:\n  ${JSON.stringify(got.err)}`);
+    }
+  }
+  for (const what of c.unlike ? ['err', 'status'] : ['out', 'err', 'status', 'trans']) {
     if (want[what] === got[what]) continue;
     ++failed;
     console.error(`${c.name}: ${what} differs\n  Linux: ${JSON.stringify(want[what])}\n  node:  ${JSON.stringify(got[what])}`);
