@@ -199,7 +199,7 @@ EDITS = [
     ("libedit.endputsmodes", [(EDITOR, "    ed->call.set(ed->el, EL_EDITMODE, 0);\n", "")]),
     ("libedit.sizestale", [(EDITOR, "    ed.call.resize(ed.el);\n    learnsize(ed);\n", "    ed.call.resize(ed.el);\n")]),
     ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return (void)ed, true;")]),
-    ("libedit.latin1.unbound", [(EDITOR, "  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L\"ed-insert\", nullptr);\n", "")]),
+    ("libedit.ownkey.controls", [(EDITOR, "  if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;", "  if (c == 0x7f) return false;")]),
     ("device.interm.never", [(DEVICE, "  d.interm = isatty(STDIN_FILENO);", "  d.interm = false;")]),
     # The signals that end us give the terminal back first.
     ("signals.pipe.unheld", [(DEVICE, "SIGQUIT,   SIGPIPE, SIGALRM,", "SIGQUIT,   SIGALRM,")]),

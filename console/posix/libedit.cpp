@@ -225,7 +225,8 @@ static bool nearfull(const lineeditor &ed, size_t n) {
 
 // One character alone is the editor's own to insert, as a key typed at its end is drawn
 // without the line again, where there is room for it: any but the controls, which its
-// keys' map would take for commands.
+// keys' map takes for commands (in a UTF-8 locale it takes the printable ones from U+00A0
+// to U+00FF for text, not for Alt's).
 static bool ownkey(const lineeditor &ed, wchar_t c) {
   if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;
   return roomy(ed, static_cast<size_t>(cells(c)));
@@ -382,8 +383,6 @@ static void setup(lineeditor &ed) {
   for (const editkey &k : editkeys) ed.call.set(el, EL_BIND, k.seq, commands[static_cast<size_t>(k.does)], nullptr);
   for (const char *k : strayaltkeys) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
   for (const char *k : off) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
-  // The characters from U+00A0 to U+00FF stand where its map keeps Alt's commands.
-  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L"ed-insert", nullptr);
   // Named in wide characters, which the editor keeps as they are: the narrow names it would
   // copy, and never free.
   ed.call.wset(el, EL_ADDFN, L"palaver-insert", L"puts typed text in the line", inserted);
