@@ -290,6 +290,15 @@ EDITS = [
     # The fallback's branches at the line lengths that decide them.
     ("fallback.yell.longer", [(FALLBACK, "} else if (last == '!') {", "} else if (last == '!' && n > 3) {")]),
     ("fallback.comma.longer", [(FALLBACK, "if (last == ',') {", "if (last == ',' && n > 2) {")]),
+    # The Alt keys that could begin a terminal's string: ESC ] and ESC P with a pause after
+    # them are Alt keys, and what is typed next stays typed.
+    ("altstring.nopause", [("console/keyseq.cpp",
+                            "  if (n < 3) return quiet ? make(keykind::alt, 2) : make(keykind::pause, 0);\n  bool osc",
+                            "  (void)quiet;\n  if (n < 3) return make(keykind::more, 0);\n  bool osc")]),
+    ("altstring.dcs.nopause", [("console/keyseq.cpp",
+                                "  if (n < 3) return quiet ? make(keykind::alt, 2) : make(keykind::pause, 0);\n  bool osc",
+                                "  if (n < 3) return quiet && p[1] == ']' ? make(keykind::alt, 2) : make(keykind::pause, 0);\n"
+                                "  bool osc")]),
     # The rest of what the README and the manual promise: the arguments, the looks on a
     # terminal and off one, the exit's status, the clock, the editors' bounds, Windows'
     # streams and pipes, and the page's controls.

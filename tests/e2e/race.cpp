@@ -101,6 +101,10 @@ struct outcome {
   std::string err;
 };
 
+// Every conversation ends by 100 s after the start, within the 120 s CTest gives: one still
+// going then is killed, and fails.
+static const auto allend = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+
 // One conversation raced from its start to its end, in a fresh folder under root.
 static outcome race(const fs::path &root, round step) {
   fs::create_directories(root / "in");
@@ -110,7 +114,7 @@ static outcome race(const fs::path &root, round step) {
               (root / "out" / "words").string()};
   outcome o = {"", -1, ""};
   pid_t pid = start(root / "in", root / "err");
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto until = std::min(std::chrono::steady_clock::now() + std::chrono::seconds(30), allend);
   while (pid > 0) {
     step(g);
     if (waitpid(pid, &o.status, WNOHANG) == pid) break;

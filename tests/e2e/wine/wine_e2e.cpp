@@ -525,5 +525,6 @@ int main(int argc, char **argv) {
   leading = winexe = argv[2];
   if (argc > 3) linuxexe = argv[3];
   if (argc > 4) feedexe = argv[4];
+  budgeted(std::chrono::seconds(100));  // of the 120 s CTest gives each case
   return RUN_ALL_TESTS();
 }
