@@ -40,6 +40,7 @@ DEVICE = "console/posix/device.cpp"
 KEYS = "console/editor.cpp"
 EDITOR = "console/posix/libedit.cpp"
 TRX = "console/posix/transcript.cpp"
+WINTRX = "console/win32/transcript.cpp"
 POLICY = "console/transcript.cpp"
 READER = "console/reader.cpp"
 
@@ -241,6 +242,14 @@ EDITS = [
                              "  if (err != ENXIO || true) return std::strerror(err);")]),
     ("trx.why.secondname", [(TRX, ": \"has another name\";", ": \"not a regular file\";")]),
     ("trx.emptyline", [(TALK, "      o(con, \"\\n\");\n      continue;", "      asis(con, \"\\n\", 1);\n      continue;")]),
+    # The Windows transcript's reasons, where the file stands, the mark against a second
+    # palaver, and a file made only where the name is free.
+    ("windows.trx.secondname", [(WINTRX, 'return "has another name";', 'return "not a regular file";')], ("windows",)),
+    ("windows.trx.fifo", [(WINTRX, '    case FILE_TYPE_PIPE: return "a FIFO";\n', "")], ("windows",)),
+    ("windows.trx.elsewhere", [(WINTRX, "  return elsewhere(f, h);", "  return nullptr;")], ("windows",)),
+    ("windows.trx.markshared", [(WINTRX, "if (m && err != ERROR_ALREADY_EXISTS) return nullptr;", "if (m) return nullptr;")],
+     ("windows",)),
+    ("windows.trx.madethroughlink", [(WINTRX, "CREATE_NEW, asitself", "OPEN_ALWAYS, asitself")], ("windows",)),
     # The queue: what was read ahead answered in one write off a terminal, each turn's own on
     # one, and everything out before each read and each wait.
     ("queue.piped.heldpastread", [("console/input.cpp", "  flush(c);\n  return devread", "  if (c.look.onterm) flush(c);\n  return devread")]),
