@@ -440,9 +440,10 @@ def restore(copy, before):
 class Copy:
     """One scratch copy of the tree, its presets configured and built as its edits need them."""
 
-    def __init__(self, tree, tests):
+    def __init__(self, tree, tests, builds):
         self.path = tempfile.mkdtemp(prefix="palaver-mutants-")
         self.tests = tests
+        self.builds = builds  # compilers at once: the copies share the machine's cores and memory
         self.ready = set()
         copytree(tree, self.path)
 
@@ -458,7 +459,7 @@ class Copy:
                 return rc, log
             self.ready.add(preset)
         for _ in range(3):
-            rc, log = run(["cmake", "--build", "--preset", preset], self.path, 1800)
+            rc, log = run(["cmake", "--build", "--preset", preset, "-j", str(self.builds)], self.path, 1800)
             if rc == 0 or "Killed signal terminated program" not in log:
                 break  # built, or an edit that does not build; a compiler the system killed for memory tries again
         return rc, log
@@ -534,7 +535,7 @@ def main():
     jobs = max(1, min(args.jobs, len(edits)))
     copies = []
     try:
-        copies = [Copy(tree, args.tests) for _ in range(jobs)]
+        copies = [Copy(tree, args.tests, max(2, (os.cpu_count() or 2) // jobs)) for _ in range(jobs)]
         # Every copy built with the default preset; the tree as it stands must pass each suite
         # that judges an edit, in the first copy, or no mutant can be judged.
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
