@@ -247,7 +247,7 @@ EDITS = [
     # palaver, and a file made only where the name is free.
     ("windows.trx.secondname", [(WINTRX, 'return "has another name";', 'return "not a regular file";')], ("windows",)),
     ("windows.trx.fifo", [(WINTRX, '    case FILE_TYPE_PIPE: return "a FIFO";\n', "")], ("windows",)),
-    ("windows.trx.elsewhere", [(WINTRX, "  return elsewhere(f, h);", "  return nullptr;")], ("windows",)),
+    ("windows.trx.elsewhere", [(WINTRX, "  return elsewhere(f, h);", "  return (void)elsewhere, nullptr;")], ("windows",)),
     ("windows.trx.markshared", [(WINTRX, "if (m && err != ERROR_ALREADY_EXISTS) return nullptr;", "if (m) return nullptr;")],
      ("windows",)),
     ("windows.trx.madethroughlink", [(WINTRX, "CREATE_NEW, asitself", "OPEN_ALWAYS, asitself")], ("windows",)),
