@@ -5,7 +5,8 @@
 // trans.txt the page saves compared byte for byte with the Linux build's; then talking
 // again, from the keyboard alone. With a fifth argument, the page after the paste is also
 // saved as a picture there. Then the clock past 2038 in the page: the seconds of clocks.mjs,
-// each in a conversation of its own, in the browser's zone set to each of their zones.
+// each in a conversation of its own, in the browser's zone set to each of their zones. And
+// the pause that decides a key begun and not ended: ESC [ alone, then A, is not Up.
 //
 // node page.mjs BUILD-DIR SCREENS PALAVER FROZEN-CLOCK [PICTURE]
 import assert from 'node:assert/strict';
@@ -109,6 +110,45 @@ async function pastclocks(browser, origin) {
     }
     await context.close();
   }
+  return wrong;
+}
+
+// ESC [ as the start of a key, and then nothing: after the editor's pause it is taken for
+// what it is, and the A typed after it is a letter, as on Linux, not the end of Up, which
+// would bring back the line before. Answers what went wrong.
+async function pause(browser, origin) {
+  const context = await browser.newContext({viewport: {width: 1000, height: 700}, timezoneId: 'UTC'});
+  await context.addInitScript(`Date.now = () => ${frozen * 1000};`);
+  const page = await context.newPage();
+  await page.goto(origin + '/');
+  const idle = () => page.waitForFunction(() => window.page.conversation?.page.idle(), null, {timeout: 30000});
+  await idle();
+  await page.keyboard.type('hello');
+  await page.keyboard.press('Enter');
+  await idle();
+  // Both bytes at once, as a terminal's one read has them; then the wait with its patience
+  // comes and goes, and palaver waits for a key with none.
+  const before = await page.evaluate(() => window.page.conversation.module.waits.n);
+  await page.evaluate(() => window.page.conversation.page.type(new Uint8Array([0x1b, 0x5b])));
+  const waited = await page.waitForFunction((n) => {
+    const w = window.page.conversation.module.waits;
+    return w.n > n + 1 && w.patience === -1 && window.page.conversation.page.idle();
+  }, before, {timeout: 30000}).then(() => true, () => false);
+  await page.keyboard.type('A');
+  await page.keyboard.press('Enter');
+  await idle();
+  const b = await page.evaluate(() => {
+    const t = window.page.term.buffer.active, rows = [];
+    for (let y = 0; y < window.page.term.rows; ++y) rows.push(t.getLine(t.viewportY + y).translateToString(true).trimEnd());
+    return rows;
+  });
+  await context.close();
+  const hexes = ['keys ' + hex('hello\r'), 'look', 'keys 1b5b', 'look', 'keys ' + hex('A\r'), 'look'];
+  const linuxs = JSON.parse(execFileSync(screens, [palaver, frozenlib], {input: hexes.join('\n') + '\n', timeout: 120000}));
+  const want = seen(linuxs[2]).rows;
+  const wrong = [];
+  if (!waited) wrong.push('after ESC [ the page never came to wait with no patience');
+  if (JSON.stringify(b) !== JSON.stringify(want)) wrong.push(`after ESC [ and A the page shows\n${b.join('\n')}\nwhere the Linux build shows\n${want.join('\n')}`);
   return wrong;
 }
 
@@ -270,6 +310,7 @@ try {
   const reloads = asked.filter((u) => u === '/?t').length;
   if (reloads !== 1) failures.push(`the page was loaded ${reloads} times`);
   failures.push(...await pastclocks(browser, origin));
+  failures.push(...await pause(browser, origin));
 } finally {
   await browser.close();
   close();
@@ -279,4 +320,4 @@ if (failures.length) {
   process.exit(1);
 }
 console.log(`the page in chromium showed the Linux build's ${steps.filter((s) => s.look).length + 1} screens, saved its trans.txt, and talked again;` +
-  ` it told the time and the date at ${clocks.length} seconds past 2038 in ${zones.length} zones`);
+  ` it told the time and the date at ${clocks.length} seconds past 2038 in ${zones.length} zones, and paused to end a lone ESC [`);
