@@ -24,6 +24,7 @@ import concurrent.futures
 import os
 import queue
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -40,6 +41,7 @@ DEVICE = "console/posix/device.cpp"
 KEYS = "console/editor.cpp"
 EDITOR = "console/posix/libedit.cpp"
 TRX = "console/posix/transcript.cpp"
+WINTRX = "console/win32/transcript.cpp"
 POLICY = "console/transcript.cpp"
 READER = "console/reader.cpp"
 
@@ -165,7 +167,7 @@ EDITS = [
     ("talk.line.unrecorded", [(TALK, "      of(con, line);\n", "")]),
     ("talk.typing.notgreen", [(TALK, "    setfg(con, green);\n", "")]),
     # The reader: the cut, the CR, the end-of-file mark.
-    ("reader.cut.down", [("console/inner.h", "maxln = 254;", "maxln = 253;")]),
+    ("reader.cut.down", [("console/line.h", "maxln = 254;", "maxln = 253;")]),
     ("reader.cr.kept", [(READER, "    if (c != '\\r') return c;", "    return c;")]),
     ("reader.eofmark", [(READER, "eofmark = 26;", "eofmark = 27;")]),
     ("reader.eofmark.keepsline", [(READER, "      reader.nback = 0;\n      break;",
@@ -181,10 +183,10 @@ EDITS = [
     ("keys.eot.never", [(KEYS, "*ended = line.len == 0;", "*ended = false;")]),
     # Our own editor's moves and the lines before: a character stepped over byte by byte,
     # Ctrl-K killing the whole line, the line typed lost at Up, more lines kept than 1,000.
-    ("keys.left.bybyte", [(KEYS, "case left: moveto(e, at > 0 ? prevchar(line, at) : 0);", "case left: moveto(e, at > 0 ? at - 1 : 0);")]),
+    ("keys.left.bybyte", [(KEYS, "case left: moveto(e, at > 0 ? charbefore(line, at) : 0);", "case left: moveto(e, at > 0 ? at - 1 : 0);")]),
     ("keys.ctrlk.whole", [(KEYS, "case killend: cut(e, at, line.len);", "case killend: cut(e, 0, line.len);")]),
     ("keys.draft.lost", [(KEYS, "  if (older && e.back == 0) {", "  if (false) {")]),
-    ("keys.past.nobound", [("console/inner.h", "pastroom = 1000;", "pastroom = 2000;")]),
+    ("keys.past.nobound", [("console/line.h", "pastroom = 1000;", "pastroom = 2000;")]),
     ("keys.lf.noend", [(KEYS, "if (b == '\\r' || b == '\\n') return false;", "if (b == '\\r') return false;")]),
     ("keys.cr.noend", [(KEYS, "if (b == '\\r' || b == '\\n') return false;", "if (b == '\\n') return false;")]),
     ("libedit.eot.anyline", [(EDITOR, "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n",
@@ -199,7 +201,7 @@ EDITS = [
     ("libedit.endputsmodes", [(EDITOR, "    ed->call.set(ed->el, EL_EDITMODE, 0);\n", "")]),
     ("libedit.sizestale", [(EDITOR, "    ed.call.resize(ed.el);\n    learnsize(ed);\n", "    ed.call.resize(ed.el);\n")]),
     ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return (void)ed, true;")]),
-    ("libedit.latin1.unbound", [(EDITOR, "  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L\"ed-insert\", nullptr);\n", "")]),
+    ("libedit.ownkey.controls", [(EDITOR, "  if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;", "  if (c == 0x7f) return false;")]),
     ("device.interm.never", [(DEVICE, "  d.interm = isatty(STDIN_FILENO);", "  d.interm = false;")]),
     # The signals that end us give the terminal back first.
     ("signals.pipe.unheld", [(DEVICE, "SIGQUIT,   SIGPIPE, SIGALRM,", "SIGQUIT,   SIGALRM,")]),
@@ -213,11 +215,12 @@ EDITS = [
     # line's end after a resize or a resumption inside the line, the window's new width not
     # kept, a stop during the answer's wait that leaves its row unshown, and the pause that
     # decides a key waited for longer.
-    ("editorbytes.resize.cursorend", [(KEYS, "  showfrom(c, 0);\n  if (c.input.cursor < c.input.line.len) go(", "  showfrom(c, 0);\n  if (false) go(")]),
-    ("editorbytes.resume.cursorend", [(KEYS, "  showfrom(e.c, 0);\n  if (e.c.input.cursor < e.c.input.line.len) go(",
-                                       "  showfrom(e.c, 0);\n  if (false) go(")]),
-    ("editorbytes.resize.widthstale", [(KEYS, "  c.input.cols = repaint(c, e.promptcols + columns(c.input.line, 0));",
-                                        "  (void)repaint(c, e.promptcols + columns(c.input.line, 0));")]),
+    ("editorbytes.resize.cursorend", [("console/lineview.cpp", "  showfrom(c, 0);\n  if (l.cursor < l.bytes.len) cursorto(",
+                                       "  showfrom(c, 0);\n  if (false) cursorto(")]),
+    ("editorbytes.resume.cursorend", [("console/lineview.cpp", "  showfrom(e.c, 0);\n  if (l.cursor < l.bytes.len) cursorto(",
+                                       "  showfrom(e.c, 0);\n  if (false) cursorto(")]),
+    ("editorbytes.resize.widthstale", [("console/lineview.cpp", "  c.input.cols = repaint(c, e.promptcols + columns(l.bytes, 0));",
+                                        "  (void)repaint(c, e.promptcols + columns(l.bytes, 0));")]),
     ("editorbytes.wait.rowunshown", [(KEYS, "  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer", "  if (false) reshow(c);  // stopped during the answer")]),
     ("editorbytes.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 100;")]),
     # The transcript's refusals, and what it holds.
@@ -240,6 +243,14 @@ EDITS = [
                              "  if (err != ENXIO || true) return std::strerror(err);")]),
     ("trx.why.secondname", [(TRX, ": \"has another name\";", ": \"not a regular file\";")]),
     ("trx.emptyline", [(TALK, "      o(con, \"\\n\");\n      continue;", "      asis(con, \"\\n\", 1);\n      continue;")]),
+    # The Windows transcript's reasons, where the file stands, the mark against a second
+    # palaver, and a file made only where the name is free.
+    ("windows.trx.secondname", [(WINTRX, 'return "has another name";', 'return "not a regular file";')], ("windows",)),
+    ("windows.trx.fifo", [(WINTRX, '    case FILE_TYPE_PIPE: return "a FIFO";\n', "")], ("windows",)),
+    ("windows.trx.elsewhere", [(WINTRX, "  return elsewhere(f, h);", "  return nullptr;")], ("windows",)),
+    ("windows.trx.markshared", [(WINTRX, "if (m && err != ERROR_ALREADY_EXISTS) return nullptr;", "if (m) return nullptr;")],
+     ("windows",)),
+    ("windows.trx.madethroughlink", [(WINTRX, "CREATE_NEW, asitself", "OPEN_ALWAYS, asitself")], ("windows",)),
     # The queue: what was read ahead answered in one write off a terminal, each turn's own on
     # one, and everything out before each read and each wait.
     ("queue.piped.heldpastread", [("console/input.cpp", "  flush(c);\n  return devread", "  if (c.look.onterm) flush(c);\n  return devread")]),
@@ -281,6 +292,68 @@ EDITS = [
     # The fallback's branches at the line lengths that decide them.
     ("fallback.yell.longer", [(FALLBACK, "} else if (last == '!') {", "} else if (last == '!' && n > 3) {")]),
     ("fallback.comma.longer", [(FALLBACK, "if (last == ',') {", "if (last == ',' && n > 2) {")]),
+    # The Alt keys that could begin a terminal's string: ESC ] and ESC P with a pause after
+    # them are Alt keys, and what is typed next stays typed.
+    ("altstring.nopause", [("console/keyseq.cpp",
+                            "  if (n < 3) return quiet ? make(keykind::alt, 2) : make(keykind::pause, 0);\n  bool osc",
+                            "  (void)quiet;\n  if (n < 3) return make(keykind::more, 0);\n  bool osc")]),
+    ("altstring.dcs.nopause", [("console/keyseq.cpp",
+                                "  if (n < 3) return quiet ? make(keykind::alt, 2) : make(keykind::pause, 0);\n  bool osc",
+                                "  if (n < 3) return quiet && p[1] == ']' ? make(keykind::alt, 2) : make(keykind::pause, 0);\n"
+                                "  bool osc")]),
+    # The rest of what the README and the manual promise: the arguments, the looks on a
+    # terminal and off one, the exit's status, the clock, the editors' bounds, Windows'
+    # streams and pipes, and the page's controls.
+    ("args.switch.anycase", [(TALK, "if (argc > 1 && std::strcmp(argv[1], trxswitch) == 0) trxstart(con);",
+                              "if (argc > 1 && strcasecmp(argv[1], trxswitch) == 0) trxstart(con);")]),
+    ("args.ignored.silent", [(TALK, "  warn(con, l.at);\n}", "  (void)con;\n}")]),
+    ("args.mistyped.unpointed", [(TALK, "meant = meant || likeswitch(argv[i]);", "meant = meant && likeswitch(argv[i]);")]),
+    ("args.late.untold", [(TALK, 'late ? ": /t must come first\\n"', 'late ? ": palaver takes only /t\\n"')]),
+    ("args.help.short", [("shell/main.cpp", ' || !std::strcmp(argv[1], "-h")', "")]),
+    ("args.version.long", [("shell/main.cpp", '!std::strcmp(argv[1], "--version") || ', "")]),
+    ("looks.nocolor.ignored", [(TERMINAL, "l.colour = on && !(nocolor && *nocolor);", "l.colour = on;\n  (void)nocolor;")]),
+    ("looks.nocolor.empty", [(TERMINAL, "l.colour = on && !(nocolor && *nocolor);", "l.colour = on && !nocolor;")]),
+    ("looks.dumb.sequences", [(TERMINAL, 'bool on = term && *term && std::strcmp(term, "dumb") != 0;', "bool on = term && *term;")]),
+    ("looks.linux.xtermcursor", [(TERMINAL, 'l.shapes = on && std::strncmp(term, "linux", 5) == 0 ? linuxshapes : xtermshapes;',
+                                  "l.shapes = xtermshapes;")]),
+    ("looks.cursor.blinks", [("console/sequences.cpp", '{"\\033[0 q", "\\033[2 q"}', '{"\\033[0 q", "\\033[1 q"}')]),
+    ("looks.banner.yellow", [(TALK, "  setfg(con, white);", "  setfg(con, yellow);")]),
+    ("looks.background.unset", [(TALK, "  setbg(con, black);\n", "")]),
+    ("looks.prompt.green", [(TALK, '{{yellow, "YOU: "}, {green, " "}}', '{{green, "YOU: "}, {green, " "}}')]),
+    ("looks.exit.ourfg", [(TALK, "  ownfg(con);\n", "")]),
+    ("looks.exit.unplain", [(TERMINAL, "  pastesoff(c);\n  send(c, plain);\n", "  pastesoff(c);\n")]),
+    ("looks.lf.tofirstcolumn", [("console/sequences.cpp", 'down[] = "\\033D";', 'down[] = "\\033E";')]),
+    ("looks.echo.controlsraw", [("console/safe.cpp", "  if (p[0] < 32 || p[0] == 127) {", "  if (p[0] < 32) {")]),
+    ("looks.echo.c1raw", [("console/safe.cpp", "if (len == 2 && p[0] == 0xc2 && p[1] < 0xa0) {", "if (len == 2 && p[0] == 0xc2 && p[1] < 0x90) {")]),
+    ("exit.endofinput.failure", [(TALK, "      status = got < 0;", "      status = got <= 0;")]),
+    ("exit.readerror.success", [(TALK, "      status = got < 0;", "      status = 0;")]),
+    ("exit.writeerror.untold", [("console/screen.cpp", '  tell(c, "write to standard output", why);\n', "  (void)why;\n")]),
+    ("exit.writeerror.success", [("console/screen.cpp", "  devquit(*c.dev, 1);", "  devquit(*c.dev, 0);")]),
+    ("reader.prompt.unrecorded", [(READER, "static void record(console &c, const promptpart *prompt, size_t parts) {\n  if (!trxon(c)) return;",
+                                   "static void record(console &c, const promptpart *prompt, size_t parts) {\n  return;")]),
+    ("clock.zone.utc", [("replies/clock.cpp", "!localtime_r(&at, &local)", "!gmtime_r(&at, &local)")]),
+    ("fallback.redraw.once", [(FALLBACK, "  while (g == st.lastgen) {", "  if (g == st.lastgen) {")]),
+    ("keys.pieces.later", [("console/line.h", "lineinputs = 16;", "lineinputs = 17;")]),
+    ("keys.paste.bound", [("console/keyseq.h", "pastebound = size_t{1} << 20;", "pastebound = size_t{1} << 21;")]),
+    ("signals.ignored.armed", [(DEVICE, "if (sigaction(k, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;",
+                                "if (sigaction(k, nullptr, &was) != 0) return;")]),
+    ("signals.quit.unarmed", [(DEVICE, "{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,", "{SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,")]),
+    ("windows.stream.barelf", [("console/win32/write.cpp", "    if (s[i] == '\\n') out[k++] = '\\r';\n", ""),
+                               ], ("windows",)),
+    ("windows.pipe.brokenend", [("console/win32/device.cpp", "if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;",
+                                 "if (err == ERROR_HANDLE_EOF) return 0;")], ("windows",)),
+    ("windows.ctrlc.status", [("console/win32/device.cpp", "  ExitProcess(STATUS_CONTROL_C_EXIT);", "  ExitProcess(1);")], ("windows",)),
+    ("looks.warnings.unheld", [("console/console.cpp", "c->out.holding = l.onterm;", "c->out.holding = false;")]),
+    ("looks.typing.echoed", [(DEVICE, "quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);",
+                              "quiet.c_lflag &= ~static_cast<tcflag_t>(ECHONL);")]),
+    ("looks.exit.uncleared", [(TALK, "  ownbg(con);\n  cls(con);\n", "  ownbg(con);\n")]),
+    ("looks.utf8.threebytes", [("console/utf8.cpp", "if (c >= 0xe0 && c <= 0xef) return 3;", "if (c >= 0xe0 && c <= 0xef) return 2;")]),
+    ("args.help.text", [("shell/main.cpp", "also write the whole dialogue to trans.txt in this directory", "also write the whole dialogue to trans.txt in the directory")]),
+    ("windows.exit.nocr", [(TERMINAL, '  if (c.look.onterm && c.look.lfkeeps) queue(c, "\\r", 1);', "")], ("windows",)),
+    ("page.checkbox.notranscript", [("web/talk.js", "arguments: box.checked ? ['/t'] : [],", "arguments: [],")], ("web",)),
+    ("page.checkbox.nostart", [("web/talk.js", "  box.addEventListener('change', start);\n", "")], ("web",)),
+    ("page.again.unfocused", [("web/talk.js", "        again.hidden = false;\n        again.focus();", "        again.hidden = false;")], ("web",)),
+    ("page.save.empty", [("web/talk.js", "      bytes = fs && fs.readFile('/trans.txt');", "      bytes = new Uint8Array(0);")], ("web",)),
 ]
 
 # Edits left alive on purpose, with the reason.
@@ -329,9 +402,12 @@ def presets(edit):
 
 
 def failed(log):
-    """The first test the summary names as failed."""
-    for line in log.splitlines():
-        if " - " in line and line.rstrip().endswith(")") and line.lstrip()[:1].isdigit():
+    """The first test the summary names as failed (not one it names as not run)."""
+    lines = log.splitlines()
+    if "The following tests FAILED:" in lines:
+        lines = lines[lines.index("The following tests FAILED:"):]
+    for line in lines:
+        if " - " in line and line.rstrip().endswith(")") and line.lstrip()[:1].isdigit() and "(Skipped)" not in line:
             return line.split(" - ", 1)[1].rsplit(" (", 1)[0]
     return "?"
 
@@ -381,10 +457,20 @@ class Copy:
             if rc != 0:
                 return rc, log
             self.ready.add(preset)
-        return run(["cmake", "--build", "--preset", preset], self.path, 1800)
+        for _ in range(3):
+            rc, log = run(["cmake", "--build", "--preset", preset], self.path, 1800)
+            if rc == 0 or "Killed signal terminated program" not in log:
+                break  # built, or an edit that does not build; a compiler the system killed for memory tries again
+        return rc, log
 
     def suite(self, preset):
         return run(["ctest", "--preset", preset, "-j", str(self.tests), "--stop-on-failure"], self.path, 1800)
+
+    def fails(self, preset, test):
+        """Whether one test fails again, run alone: a test that passes then failed for the
+        machine's load (a pseudo-terminal's wait, say), not for the edit."""
+        rc, _ = run(["ctest", "--preset", preset, "-R", "^%s$" % re.escape(test)], self.path, 600)
+        return rc != 0
 
     def judge(self, edit):
         """The verdict on one edit: killed, survived, stale or unbuilt, and what said so."""
@@ -397,9 +483,16 @@ class Copy:
                 rc, log = self.build(preset)
                 if rc != 0:
                     return "unbuilt", "does not build (%s)" % preset
-                rc, log = self.suite(preset)
+                # A failure counts when its test fails again alone; one that does not is taken
+                # for the load's, and the suite runs once more.
+                for _ in range(2):
+                    rc, log = self.suite(preset)
+                    if rc == 0:
+                        break
+                    if self.fails(preset, failed(log)):
+                        return "killed", "killed by %s%s" % ("" if preset == "default" else preset + ": ", failed(log))
                 if rc != 0:
-                    return "killed", "killed by %s%s" % ("" if preset == "default" else preset + ": ", failed(log))
+                    return "unsure", "failed twice, each time a test that passes alone (%s): the load's?" % failed(log)
             return "survived", "SURVIVED" + (" (left alive: %s)" % ALIVE[name] if name in ALIVE else "")
         finally:
             restore(self.path, before)
@@ -421,9 +514,15 @@ def main():
         seed = args.seed if args.seed is not None else random.randrange(1 << 30)
         print("sample of %d, seed %d" % (args.sample, seed))
         edits = random.Random(seed).sample(edits, min(args.sample, len(edits)))
+    tree = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=os.path.dirname(os.path.abspath(__file__)),
+                          check=True, capture_output=True, text=True).stdout.strip()
     if args.list:
         for e in edits:
             judged = "" if presets(e) == ("default",) else "   [%s]" % ", ".join(presets(e))
+            for rel, text, _ in e[1]:
+                with open(os.path.join(tree, rel)) as f:
+                    if f.read().count(text) != 1:
+                        judged += "   STALE in %s" % rel
             print("%-30s %s%s%s" % (e[0], ", ".join(sorted({c[0] for c in e[1]})), judged,
                                     "   alive: " + ALIVE[e[0]] if e[0] in ALIVE else ""))
         return 0
@@ -432,8 +531,6 @@ def main():
         return 2
 
     began = time.monotonic()
-    tree = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=os.path.dirname(os.path.abspath(__file__)),
-                          check=True, capture_output=True, text=True).stdout.strip()
     jobs = max(1, min(args.jobs, len(edits)))
     copies = []
     try:
@@ -474,14 +571,17 @@ def main():
 
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             verdicts = list(pool.map(judged, edits))
-        names = {v: [e[0] for e, got in zip(edits, verdicts) if got == v] for v in ("survived", "stale", "unbuilt")}
+        names = {v: [e[0] for e, got in zip(edits, verdicts) if got == v]
+                 for v in ("survived", "stale", "unbuilt", "unsure")}
         print()
-        print("%d edits in %.0f s, %d at once: %d killed, %d survived, %d stale, %d did not build" %
+        print("%d edits in %.0f s, %d at once: %d killed, %d survived, %d stale, %d did not build, %d unsure" %
               (len(edits), time.monotonic() - began, jobs, verdicts.count("killed"), len(names["survived"]),
-               len(names["stale"]), len(names["unbuilt"])))
+               len(names["stale"]), len(names["unbuilt"]), len(names["unsure"])))
         for name in names["survived"]:
             print("survived: %s%s" % (name, "  (left alive: %s)" % ALIVE[name] if name in ALIVE else ""))
-        bad = [n for n in names["survived"] if n not in ALIVE] + names["stale"] + names["unbuilt"]
+        for name in names["unsure"]:
+            print("unsure: %s (try it alone: bench/mutate.py %s)" % (name, name))
+        bad = [n for n in names["survived"] if n not in ALIVE] + names["stale"] + names["unbuilt"] + names["unsure"]
         return 1 if bad else 0
     finally:
         for c in copies:

@@ -97,11 +97,12 @@ static size_t stringend(const unsigned char *p, size_t n, size_t at, bool *more)
   return 0;
 }
 
-// OSC and DCS as a terminal sends them, begun as a person's Alt key and the key after it
-// seldom are: OSC with a number, DCS with a parameter byte (a digit, ; < = > ?) or the !
-// of a report; otherwise ESC ] and ESC P are Alt keys.
-static key termstring(keyscan &s, const unsigned char *p, size_t n) {
-  if (n < 3) return make(keykind::more, 0);
+// OSC and DCS as a terminal sends them, at once, and begun as a person's Alt key and the
+// key after it seldom are: OSC with a number, DCS with a parameter byte (a digit, ; < = > ?)
+// or the ! of a report; otherwise ESC ] and ESC P are Alt keys, as they are with nothing
+// after them for a moment, whatever is typed next.
+static key termstring(keyscan &s, const unsigned char *p, size_t n, bool quiet) {
+  if (n < 3) return quiet ? make(keykind::alt, 2) : make(keykind::pause, 0);
   bool osc = p[1] == ']';
   bool begun = osc ? p[2] >= '0' && p[2] <= '9' : (p[2] >= 0x30 && p[2] <= 0x3f) || p[2] == '!';
   if (!begun) return make(keykind::alt, 2);
@@ -156,7 +157,7 @@ static key escape(keyscan &s, const unsigned char *p, size_t n, bool quiet) {
   unsigned char b = p[1];
   if (b == '[') return csi(s, p, n, quiet);
   if (b == 'O') return ss3(p, n, quiet);
-  if (b == ']' || b == 'P') return termstring(s, p, n);
+  if (b == ']' || b == 'P') return termstring(s, p, n, quiet);
   if (b == 'X' || b == '^' || b == '_') return privstring(s, p, n, quiet);
   if (b == esc) {
     // rxvt's Alt before a cursor key: ESC ESC [ D. Any other ESC before ESC leads nothing.

@@ -15,10 +15,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 
 #include "tests/common.h"
 #include "tests/scratch.h"
+#include "tests/texts.h"
 
 #ifdef HAVE_VTERM
 #include <vterm.h>
@@ -44,6 +48,76 @@ inline void asfromaterminal() {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Each case's waits, added up, stay under CTest's timeout for it, so that a case whose steps
+// slip fails with what it saw rather than being killed with nothing told: every wait ends by
+// the case's end, and once one wait has run out, the case's later waits end at once.
+inline std::chrono::steady_clock::duration budget = std::chrono::seconds(45);
+inline std::chrono::steady_clock::time_point caseends = std::chrono::steady_clock::now() + budget;
+inline std::chrono::steady_clock::time_point runends = std::chrono::steady_clock::time_point::max();
+inline std::string slipped;  // what the case's first wait that ran out waited for
+
+// The deadline of a wait of so long, within the case's.
+inline std::chrono::steady_clock::time_point within(std::chrono::steady_clock::duration d) {
+  return std::min(std::chrono::steady_clock::now() + d, caseends);
+}
+inline std::chrono::steady_clock::time_point within(int seconds) { return within(std::chrono::seconds(seconds)); }
+
+// A wait that ran out: what it waited for is kept to be told, and the case waits no more.
+inline bool slip(const std::string &what, int seconds) {
+  bool spent = std::chrono::steady_clock::now() >= caseends;
+  if (slipped.empty())
+    slipped = what + (spent ? ", the case's time spent" : ", not in " + std::to_string(seconds) + " s");
+  caseends = std::chrono::steady_clock::now();
+  return false;
+}
+
+// What a case has open that shows what the program did: told with each failure.
+class Seen {
+ public:
+  Seen() { all.push_back(this); }
+  virtual ~Seen() { std::erase(all, this); }
+  Seen(const Seen &) = delete;
+  Seen &operator=(const Seen &) = delete;
+  virtual std::string seen() const = 0;
+  static inline std::vector<const Seen *> all;
+};
+
+// Gives each case its budget from its start, and tells after each of its failures the wait
+// that ran out and what the program had shown, where that has changed since it was told.
+class Budget : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo &) override {
+    caseends = std::min(std::chrono::steady_clock::now() + budget, runends);
+    slipped.clear();
+    told.clear();
+  }
+  void OnTestPartResult(const testing::TestPartResult &result) override {
+    if (!result.failed()) return;
+    std::string now = slipped.empty() ? "" : "the first wait that ran out: " + slipped + "\n";
+    for (const Seen *s : Seen::all) now += s->seen();
+    if (now == told) return;
+    told = now;
+    std::printf("%s", now.c_str());
+    std::fflush(stdout);
+  }
+  std::string told;
+};
+
+// Each case given so long for all its waits (under its CTest timeout), told with its failures.
+inline void budgeted(std::chrono::seconds b) {
+  budget = b;
+  caseends = std::chrono::steady_clock::now() + budget;
+  testing::UnitTest::GetInstance()->listeners().Append(new Budget);
+}
+
+// What the program is doing, as the kernel tells: its system call's number and arguments,
+// or "running".
+inline std::string syscallof(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+  std::string s;
+  std::getline(f, s);
+  return s;
 }
 
 // What the program's environment differs in: "NAME=value" sets, a bare "NAME" unsets.
@@ -86,7 +160,7 @@ struct Outcome {
 
 // The program on pipes, fed and read while it runs, in dir, with TERM as asked (none:
 // unset) and env; prep readies the child's own streams or limits before the program starts.
-class Running {
+class Running : public Seen {
  public:
   Running(std::vector<const char *> args, const Scratch &dir, const Env &env = {}, void (*prep)() = [] {},
           const char *term = "xterm") {
@@ -113,32 +187,69 @@ class Running {
   ~Running() {
     if (pid > 0) finish();
   }
-  Running(const Running &) = delete;
-  Running &operator=(const Running &) = delete;
-
   void type(const std::string &s) { (void)!write(feed, s.data(), s.size()); }
 
   // Reads until standard output (0) or error (1) holds the mark; false on a timeout.
   bool waitfor(int stream, const std::string &mark, int seconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto deadline = within(seconds);
     std::string &got = stream ? r.err : r.out;
     while (got.find(mark) == std::string::npos) {
-      if (!pump(deadline)) return got.find(mark) != std::string::npos;
+      if (!pump(deadline))
+        return got.find(mark) != std::string::npos ||
+               slip("no " + testing::PrintToString(mark) + (stream ? " on standard error" : " on standard output"), seconds);
     }
     return true;
   }
 
+  // Waits until the program sleeps, as it does waiting for a descriptor (or node in its
+  // event loop), its output left unread meanwhile; full: with its output pipe filled but
+  // for less than the pages a write may need. False if it does not in time.
+  bool asleep(bool full = false, int seconds = 10) {
+    auto deadline = within(seconds);
+    int room = fcntl(from[0], F_GETPIPE_SZ), held = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+      std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      size_t named = stat.rfind(')');  // the state follows the program's name, which may hold anything
+      bool sleeps = named != std::string::npos && stat.compare(named, 3, ") S") == 0;
+      if (sleeps && (!full || (ioctl(from[0], FIONREAD, &held) == 0 && held > room / 2))) return true;
+      usleep(10000);
+    }
+    return slip(full ? "palaver never slept with its output pipe full, " + std::to_string(held) + " bytes of " +
+                           std::to_string(room)
+                     : "palaver never slept",
+                seconds);
+  }
+
   // Ends the input, reads both streams to their end and answers the whole run. A program
-  // that has not let go of its output a minute on is not waited for further than its end.
+  // that has not let go of its output a minute on is waited for no further than its end;
+  // one that has not ended by then is killed.
   Outcome finish() {
     if (feed >= 0) close(feed);
     feed = -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto deadline = within(60);
     while (pump(deadline)) {
     }
-    if (pid > 0) waitpid(pid, &r.status, 0);
+    if (pid > 0) {
+      while (waitpid(pid, &r.status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          slip("palaver still running at its end", 60);
+          kill(pid, SIGKILL);
+          waitpid(pid, &r.status, 0);
+          break;
+        }
+        usleep(10000);
+      }
+    }
     pid = -1;
     return r;
+  }
+
+  // What the program wrote so far, told with a failure.
+  std::string seen() const override {
+    auto tail = [](const std::string &s) { return testing::PrintToString(s.size() > 600 ? "..." + s.substr(s.size() - 600) : s); };
+    return "standard output so far: " + tail(r.out) + "\nstandard error so far: " + tail(r.err) + "\n" +
+           (pid > 0 ? "palaver in system call " + syscallof(pid) + "\n" : "");
   }
 
   pid_t pid = -1;
@@ -214,20 +325,23 @@ inline const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 inline const struct {
   const char *flag, *shows;
 } helpandversion[] = {
-    {"--help", "Usage: palaver [/t]\n"},
-    {"-h", "Usage: palaver [/t]\n"},
+    {"--help", texts::usage},
+    {"-h", texts::usage},
     {"--version", "palaver 1.0.0\n"},
     {"-V", "palaver 1.0.0\n"},
 };
 
-// The end-to-end cases' main: the program under test first, then GoogleTest's flags.
+// The end-to-end cases' main: the program under test, and where the cases are run together
+// under one timeout, the seconds they may take in all. CTest gives each case alone 60 s.
 inline int runcases(int argc, char **argv, const char *name) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc < 2 && !GTEST_FLAG_GET(list_tests)) {  // the cases are listed without a program
-    std::fprintf(stderr, "usage: %s PATH-TO-PALAVER\n", name);
+  if ((argc < 2 && !GTEST_FLAG_GET(list_tests)) || argc > 3) {  // the cases are listed without a program
+    std::fprintf(stderr, "usage: %s PATH-TO-PALAVER [SECONDS-FOR-ALL]\n", name);
     return 2;
   }
   if (argc >= 2) program = fs::absolute(argv[1]).string();
+  if (argc == 3) runends = std::chrono::steady_clock::now() + std::chrono::seconds(std::strtol(argv[2], nullptr, 10));
+  budgeted(std::chrono::seconds(45));
   asfromaterminal();
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the test with it
   return RUN_ALL_TESTS();
@@ -236,7 +350,7 @@ inline int runcases(int argc, char **argv, const char *name) {
 #ifdef HAVE_VTERM
 
 // A person at a terminal: the program on a pseudo-terminal, its output fed to libvterm.
-class Terminal {
+class Terminal : public Seen {
  public:
   static const int rows = 24, cols = 80;
 
@@ -284,12 +398,7 @@ class Terminal {
 
   void signal(int sig) { kill(pid, sig); }
   // What the program is doing: its system call and its arguments, as the kernel tells.
-  std::string doing() const {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
-    std::string s;
-    std::getline(f, s);
-    return "in system call " + s;
-  }
+  std::string doing() const { return "in system call " + syscallof(pid); }
   // Whether the program is still there; its end is left to be reaped by finish.
   bool alive() {
     siginfo_t info{};
@@ -304,7 +413,7 @@ class Terminal {
   bool stopped(int seconds = 10) {
     pollfd p = {stops[0], POLLIN, 0};
     char c;
-    return poll(&p, 1, seconds * 1000) == 1 && read(stops[0], &c, 1) == 1;
+    return (poll(&p, 1, left(within(seconds))) == 1 && read(stops[0], &c, 1) == 1) || slip("no stop", seconds);
   }
   // The window takes a new size, as when the person drags its corner.
   void resize(int r, int c) {
@@ -320,9 +429,10 @@ class Terminal {
 
   // Reads until what has come since the last wait holds the mark; false on a timeout.
   bool waitfor(const std::string &mark, int seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto deadline = within(seconds);
     while (unread.find(mark) == std::string::npos) {
-      if (!pump(deadline)) return unread.find(mark) != std::string::npos;
+      if (!pump(deadline))
+        return unread.find(mark) != std::string::npos || slip("no " + testing::PrintToString(mark) + " came", seconds);
     }
     unread.erase(0, unread.find(mark) + mark.size());
     return true;
@@ -330,9 +440,9 @@ class Terminal {
 
   // Reads until the screen shows what ok looks for; false if it does not in time.
   bool until(const std::function<bool()> &ok, int seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto deadline = within(seconds);
     while (!ok()) {
-      if (!pump(deadline)) return ok();
+      if (!pump(deadline)) return ok() || slip("the screen looked for never came", seconds);
     }
     unread.clear();
     return true;
@@ -343,63 +453,64 @@ class Terminal {
 
   // Reads to the program's end and answers its wait status, or -1 if it is not gone in time.
   int finish(int seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto deadline = within(seconds);
     while (pump(deadline)) {
     }
-    return reap(deadline);
+    int status = reap(deadline);
+    if (status == -1) slip("palaver did not end", seconds);
+    return status;
   }
 
   // Reads what comes for ms milliseconds, as a person types on without waiting.
   void pause(int ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto deadline = within(std::chrono::milliseconds(ms));
     while (pump(deadline)) {
     }
   }
   // Waits, reading nothing, for the program to be held in a write; false if it is not in time.
   bool blocked(int seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string at = "/proc/" + std::to_string(pid) + "/syscall";
+    auto deadline = within(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::ifstream f(at);
+      std::istringstream in(syscallof(pid));
       long call = -1;
-      if (f >> call && call == SYS_write) return true;
+      if (in >> call && call == SYS_write) return true;
       usleep(10000);
     }
-    return false;
+    return slip("palaver never held in a write", seconds);
   }
-  // Reads until ok holds and the program waits to read what is typed, with nothing typed
-  // left unread, as a person waits for the keys to take effect; false if not in time.
+  // Reads until ok holds and the program waits for a key with no time set, with nothing
+  // typed left for it to read and nothing it wrote left unread here, as a person waits for
+  // the keys to take effect; false if not in time. The terminal hands bytes on a moment
+  // after their write; a look with poll hands on at once what it still holds.
   bool idle(const std::function<bool()> &ok, int seconds = 10) {
     int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto deadline = within(seconds);
     auto waiting = [&] {
+      pollfd typed = {slave, POLLIN, 0}, shown = {master, POLLIN, 0};
       int queued = -1;
-      std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+      if (poll(&typed, 1, 0) < 0 || ioctl(slave, FIONREAD, &queued) != 0 || queued != 0) return false;
+      std::istringstream in(syscallof(pid));
       long call = -1;
-      std::string fd;
+      std::string fd, fds, timeout;
       // In a read of standard input, or in the wait before one (the only wait it polls in).
-      return ok() && ioctl(slave, FIONREAD, &queued) == 0 && queued == 0 && f >> call >> fd &&
-             ((call == SYS_read && fd == "0x0") || call == SYS_ppoll);
+      bool reading = in >> call >> fd >> fds >> timeout &&
+                     ((call == SYS_read && fd == "0x0") || (call == SYS_ppoll && timeout == "0x0"));
+      return reading && poll(&shown, 1, 0) == 0 && ok();
     };
-    // What ok looks for may be there before the keys are read, where they show nothing: the
-    // terminal hands what is typed on to the program's side a moment after the write, and
-    // until then nothing is queued there. So a first look that finds all done looks again.
-    bool settled = !ok(), there = false;
-    while (!there && std::chrono::steady_clock::now() < deadline) {
-      there = waiting();
-      if (there && !settled) {
-        pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(30)));
-        settled = true;
-        there = waiting();
-      }
-      if (!there) pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
-    }
+    bool there = false;
+    while (!(there = waiting()) && std::chrono::steady_clock::now() < deadline)
+      pump(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
     close(slave);
-    return there;
+    if (there) unread.clear();
+    return there || slip("palaver never waited for a key with all it wrote read and the screen as looked for", seconds);
   }
 
   // Waits, reading nothing, for the program's end; its wait status, or -1 if not in time.
-  int reaped(int seconds) { return reap(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); }
+  int reaped(int seconds) {
+    int status = reap(within(seconds));
+    if (status == -1) slip("palaver did not end", seconds);
+    return status;
+  }
   int setmodes(const termios &t) { return tcsetattr(master, TCSANOW, &t); }
 
   // The terminal's modes as the program has them now.
@@ -435,6 +546,16 @@ class Terminal {
     }
     return s;
   }
+  // The screen as the case saw it, row by row, with the cursor and what the program was
+  // doing, told with a failure.
+  std::string seen() const override {
+    VTermPos at = cursor();
+    std::string s = "the screen, " + std::to_string(height) + " by " + std::to_string(width) + ", the cursor at row " +
+                    std::to_string(at.row) + " column " + std::to_string(at.col) + ", palaver " +
+                    (done ? "ended" : doing()) + ":\n";
+    for (int r = 0; r < height; ++r) s += (r < 10 ? " " : "") + std::to_string(r) + "|" + row(r) + "\n";
+    return s;
+  }
   VTermScreenCell cell(int r, int c) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen, {r, c}, &cell);
@@ -465,6 +586,11 @@ class Terminal {
     if (prop == VTERM_PROP_CURSORBLINK) t->blink = val->boolean;
     return 1;
   }
+  // The milliseconds left to a deadline, for poll.
+  static int left(std::chrono::steady_clock::time_point deadline) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(ms, 0, 1 << 30));
+  }
   // The program's wait status once it has gone, or -1 if it is not gone by the deadline.
   int reap(std::chrono::steady_clock::time_point deadline) {
     int status = -1;
@@ -477,10 +603,9 @@ class Terminal {
   }
   // One read into the emulator; false once the program has gone or the time is up.
   bool pump(std::chrono::steady_clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     pollfd p = {master, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    if (poll(&p, 1, left(deadline)) <= 0) return false;
     char buf[4096];
     ssize_t n = read(master, buf, sizeof buf);
     if (n <= 0) return false;  // EIO: the program's side is closed

@@ -1,25 +1,25 @@
 // trans.txt as Windows keeps text files: every LF written as CR LF; only a plain file on a
-// disk, of one link, locked by a byte far past its end against a second palaver.
+// disk, of one link, in this folder and not elsewhere, marked against a second palaver by a
+// name the system holds while we do.
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 
 #include "console/device.h"
 #include "console/win32/host.h"
 
 static const wchar_t trxname[] = L"trans.txt";  // in the current directory
 
-// Made when it is missing, and opened as itself if it is a link or any other reparse point,
-// so that it is seen and refused rather than followed. Every other opener may read and
-// write it as well. A handle that does not share deletion holds the file's names still:
-// while it is open none of them can be removed or changed, since that takes a handle with
-// the right to delete, so a file of one link seen through it has no name but trans.txt
-// here, and no link planted in our place and taken away again can send the words
-// elsewhere. Only the lock's handle shares deletion too: a second palaver is kept off by
-// the lock, and the person can still move the file aside or remove it while we talk.
+// Opened as itself if it is a link or any other reparse point, so that it is seen and
+// refused rather than followed. Every other opener may read and write it as well. A handle
+// that does not share deletion holds the file's names still: while it is open none of them
+// can be removed or changed, since that takes a handle with the right to delete, so a file
+// of one link seen through it has no name but trans.txt here, and no link planted in our
+// place and taken away again can send the words elsewhere. Only the handle we hold between
+// texts shares deletion too, so that the person can still move the file aside or remove it
+// while we talk.
 static const DWORD stillnames = FILE_SHARE_READ | FILE_SHARE_WRITE, anyone = stillnames | FILE_SHARE_DELETE;
-static HANDLE trxopen(DWORD access, DWORD sharing) {
-  return CreateFileW(trxname, access, sharing, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                     nullptr);
-}
+static const DWORD asitself = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 
 // A directory cannot be opened as a file at all: said as Linux says it. A name no device
 // answers (ERROR_NO_SUCH_DEVICE, which mingw's headers lack: a socket, as wine shows one) is
@@ -30,6 +30,22 @@ static const char *openfailed(devfile &f, DWORD err) {
   if (err == ERROR_ACCESS_DENIED && attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
     return "Is a directory";
   return err == nodevice ? "not a regular file" : why(err, f.words);
+}
+
+// trans.txt as it stands, or made where there is none, in h; answers why not, or null. It
+// is made only where the name is free: wine follows a symbolic link that leads nowhere, and
+// opening one with leave to make the file would make a file elsewhere. A name that cannot be
+// opened and yet is there when it is made, again and again, is such a link.
+static const char *trxopen(devfile &f, DWORD access, HANDLE &h) {
+  for (int tries = 0; tries < 3; ++tries) {
+    h = CreateFileW(trxname, access, stillnames, nullptr, OPEN_EXISTING, asitself, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return nullptr;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return openfailed(f, GetLastError());
+    h = CreateFileW(trxname, access, stillnames, nullptr, CREATE_NEW, asitself, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return nullptr;
+    if (GetLastError() != ERROR_FILE_EXISTS) return openfailed(f, GetLastError());
+  }
+  return "a symbolic link";
 }
 
 static bool symlinked(HANDLE h) {
@@ -46,6 +62,41 @@ static fileid idof(const BY_HANDLE_FILE_INFORMATION &info) {
   return {info.dwVolumeSerialNumber, static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
 }
 
+static const DWORD longest = sizeof(devfile::place) / sizeof(wchar_t);  // a whole name's characters and its end
+
+// Where h stands, as the system resolves it, links and all, in path (of n characters);
+// answers 0 or why not.
+static DWORD finalpath(HANDLE h, wchar_t *path, DWORD n) {
+  DWORD got = GetFinalPathNameByHandleW(h, path, n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (got == 0) return GetLastError();
+  return got < n ? 0 : ERROR_FILENAME_EXCED_RANGE;
+}
+
+// The whole name of the folder's own trans.txt, where the conversation starts, in place;
+// answers why it cannot be had, or null.
+static const char *placeof(devfile &f) {
+  const DWORD n = longest - static_cast<DWORD>(std::size(trxname));
+  HANDLE dir = CreateFileW(L".", FILE_READ_ATTRIBUTES, anyone, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (dir == INVALID_HANDLE_VALUE) return why(GetLastError(), f.words);
+  DWORD err = finalpath(dir, f.place, n);
+  CloseHandle(dir);
+  if (err) return why(err, f.words);
+  size_t len = std::wcslen(f.place);
+  if (len == 0 || f.place[len - 1] != L'\\') f.place[len++] = L'\\';  // a drive's root has its own
+  std::wcscpy(f.place + len, trxname);
+  return nullptr;
+}
+
+// Why the file h holds is not the folder's own trans.txt, or null. Wine shows a Unix
+// symbolic link as the file it leads to, a plain file of one link: only where the file
+// really stands tells it, as the system resolves it.
+static const char *elsewhere(devfile &f, HANDLE h) {
+  wchar_t path[longest];
+  if (DWORD err = finalpath(h, path, longest)) return why(err, f.words);
+  bool here = CompareStringOrdinal(path, -1, f.place, -1, TRUE) == CSTR_EQUAL;
+  return here ? nullptr : "a symbolic link";
+}
+
 // What a handle that is no file on a disk holds, in the person's words: a FIFO is a pipe
 // to Windows, as wine shows one.
 static const char *kind(HANDLE h) {
@@ -57,8 +108,8 @@ static const char *kind(HANDLE h) {
 }
 
 // Why the opened file will not do, or null, with id the file: only a plain file on a disk,
-// of one link, will, since a link planted in our place, symbolic or hard, would send the
-// words into someone else's.
+// of one link, in this folder, will, since a link planted in our place, symbolic or hard,
+// would send the words into someone else's.
 static const char *unfit(devfile &f, HANDLE h, fileid &id) {
   if (GetFileType(h) != FILE_TYPE_DISK) return kind(h);
   BY_HANDLE_FILE_INFORMATION info;
@@ -67,40 +118,52 @@ static const char *unfit(devfile &f, HANDLE h, fileid &id) {
   if (symlinked(h)) return "a symbolic link";
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return "a device";
   if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return "not a regular file";
-  return info.nNumberOfLinks == 1 ? nullptr : "has another name";
+  if (info.nNumberOfLinks != 1) return "has another name";  // whichever of its names Windows shows
+  return elsewhere(f, h);
 }
 
-// The lock: one byte far past the end of any transcript, so that our own appends through
-// other handles never meet it, while a second palaver's lock of the same byte fails.
-static const DWORD lockhigh = 0x7fffffff, locklow = 0xfffffff0;
+// v in sixteen hex digits at at; answers where they end.
+static wchar_t *hex(wchar_t *at, unsigned long long v) {
+  for (int shift = 60; shift >= 0; shift -= 4) *at++ = L"0123456789abcdef"[(v >> shift) & 15];
+  return at;
+}
 
-static const char *locked(devfile &f, HANDLE h) {
-  OVERLAPPED at = {};
-  at.Offset = locklow;
-  at.OffsetHigh = lockhigh;
-  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return nullptr;
+// The mark: a name the system keeps for as long as a handle to it is open, one for each
+// file (its volume and index), made by the palaver that takes the file, so that a second
+// one finds it taken. Not a lock on the file: wine keeps every handle closed on a locked
+// file open in its server until the last one closes (closing one would drop the lock), and
+// a handle opened and closed for each text would pile up there. In m; answers why it
+// cannot be had, or null.
+static const char *mark(devfile &f, const fileid &id, HANDLE &m) {
+  static const wchar_t prefix[] = L"Global\\palaver trans.txt ";
+  wchar_t name[std::size(prefix) + 33];
+  wchar_t *at = std::wcscpy(name, prefix) + std::size(prefix) - 1;
+  at = hex(at, id.vol);
+  *at++ = L' ';
+  *hex(at, id.index) = L'\0';
+  m = CreateMutexW(nullptr, FALSE, name);
   DWORD err = GetLastError();
-  return err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING ? "in use by another palaver" : why(err, f.words);
+  if (m && err != ERROR_ALREADY_EXISTS) return nullptr;
+  if (m) CloseHandle(m);  // another palaver's: it is theirs to keep
+  m = nullptr;
+  return err == ERROR_ALREADY_EXISTS || err == ERROR_ACCESS_DENIED ? "in use by another palaver" : why(err, f.words);
 }
 
-// The lock's handle on the file that h holds still (id), which it is, being opened by its
-// one name meanwhile: it is held from now on, the file ours. Answers why it cannot be had,
-// or null. Looked at again all the same, for where another's removal is no business of the
-// handles' (wine's, beside a Linux program).
-static const char *lockon(devfile &held, const fileid &id) {
-  HANDLE lock = trxopen(GENERIC_READ, anyone);
-  if (lock == INVALID_HANDLE_VALUE) return openfailed(held, GetLastError());
-  BY_HANDLE_FILE_INFORMATION again;
-  const char *reason = nullptr;
-  if (!GetFileInformationByHandle(lock, &again)) reason = why(GetLastError(), held.words);
-  if (!reason && (idof(again).vol != id.vol || idof(again).index != id.index)) reason = "changed as it was opened";
-  if (!reason) reason = locked(held, lock);
-  if (reason) {
-    CloseHandle(lock);
-    return reason;
+// The file that h holds (id) is ours from now on: marked, and held by a handle of its own
+// that shares deletion, which keeps its index from being given to another file while we
+// talk. Answers why it cannot be had, or null.
+static const char *takeon(devfile &held, HANDLE h, const fileid &id) {
+  HANDLE m;
+  if (const char *reason = mark(held, id, m)) return reason;
+  HANDLE keep = ReOpenFile(h, GENERIC_READ, anyone, 0);
+  if (keep == INVALID_HANDLE_VALUE) {
+    DWORD err = GetLastError();
+    CloseHandle(m);
+    return why(err, held.words);
   }
   devtrxclose(held);
-  held.h = lock;
+  held.h = keep;
+  held.mark = m;
   held.vol = id.vol;
   held.index = id.index;
   return nullptr;
@@ -113,17 +176,17 @@ static bool removed(HANDLE h) {
 }
 
 // A trans.txt that is not the one we hold (ours was moved or removed, and this one made in
-// its place, by our own append or by someone else) is ours from now on, once it is locked:
-// the lock moves to it, so that a second palaver stays off this one too. Ours, removed while
+// its place, by our own append or by someone else) is ours from now on, once it is marked:
+// the mark moves to it, so that a second palaver stays off this one too. Ours, removed while
 // we hold it, lingers as long as it is held: we let go of it first, so that a new one is
 // made in its place, as where a removed name is gone at once.
 const char *devtrxappend(devfile &held, const char *s, size_t n) {
   if (held.h && removed(held.h)) devtrxclose(held);
-  HANDLE h = trxopen(GENERIC_READ | FILE_APPEND_DATA, stillnames);
-  if (h == INVALID_HANDLE_VALUE) return openfailed(held, GetLastError());
+  HANDLE h;
+  if (const char *reason = trxopen(held, GENERIC_READ | FILE_APPEND_DATA, h)) return reason;
   fileid id;
   const char *reason = unfit(held, h, id);
-  if (!reason && (id.vol != held.vol || id.index != held.index)) reason = lockon(held, id);
+  if (!reason && (id.vol != held.vol || id.index != held.index)) reason = takeon(held, h, id);
   if (!reason) {
     if (DWORD err = textwrite(h, s, n)) reason = why(err, held.words);
   }
@@ -131,14 +194,15 @@ const char *devtrxappend(devfile &held, const char *s, size_t n) {
   return reason;
 }
 
-// The lock comes before the emptying, or a second palaver would empty the first one's
+// The mark comes before the emptying, or a second palaver would empty the first one's
 // transcript before it found it taken.
 const char *devtrxclaim(devfile &held) {
-  HANDLE h = trxopen(GENERIC_READ | GENERIC_WRITE, stillnames);
-  if (h == INVALID_HANDLE_VALUE) return openfailed(held, GetLastError());
+  if (const char *reason = placeof(held)) return reason;
+  HANDLE h;
+  if (const char *reason = trxopen(held, GENERIC_READ | GENERIC_WRITE, h)) return reason;
   fileid id;
   const char *reason = unfit(held, h, id);
-  if (!reason) reason = lockon(held, id);
+  if (!reason) reason = takeon(held, h, id);
   LARGE_INTEGER start = {};
   if (!reason && !(SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h))) reason = why(GetLastError(), held.words);
   CloseHandle(h);  // nothing was written through it but the emptying, which is the system's now
@@ -146,8 +210,10 @@ const char *devtrxclaim(devfile &held) {
   return reason;
 }
 
+// The folder's place stays: it is the conversation's.
 void devtrxclose(devfile &held) {
   if (held.h) CloseHandle(held.h);
-  held.h = nullptr;
+  if (held.mark) CloseHandle(held.mark);
+  held.h = held.mark = nullptr;
   held.vol = held.index = 0;
 }

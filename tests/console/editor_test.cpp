@@ -444,7 +444,7 @@ TEST_F(Editor, ANulEndsTheTextAndAnInputHoldsAtMost254Bytes) {
     std::string shown;
   } cases[] = {
       {"a NUL typed", std::string("ab\0cd\r", 6), {"ab"}, "ab^@cd"},
-      {"a NUL pasted", std::string("\033[200~ef\0gh\033[201~\r", 20), {"ef"}, "ef^@gh"},
+      {"a NUL pasted", std::string("\033[200~ef\0gh\033[201~\r", 18), {"ef"}, "ef^@gh"},
       {"254 bytes, then the end of line as an empty input", a254 + "\rb\r", {a254, "", "b"}, ""},
       {"255", a254 + "a\r", {a254, "a"}, ""},
       {"a character that does not fit begins the next", a253 + "\xc3\xa9\r", {a253, "\xc3\xa9"}, ""},
@@ -477,4 +477,16 @@ TEST_F(Editor, APastesControlsStayInTheLineShownSafely) {
   EXPECT_EQ(line({typed("\033[200~a\001b\025c\027d\177e\xc2\x9b" "f\x9bg\033[201~\r")}),
             "a\001b\025c\027d\177e\xc2\x9b" "f\x9bg");
   EXPECT_EQ(dev->out, "YOU:  a^Ab^Uc^Wd^?e\\U+009Bf\\U+DC9Bg\r\n");
+}
+
+// Lines typed ahead, during an answer, each wait unshown for their own prompt; a Ctrl-D
+// typed ahead ends the input there.
+TEST_F(Editor, LinesTypedAheadShowAfterTheirPrompts) {
+  at();
+  EXPECT_EQ(line({typed("one\rtw\033[Do\r\004"), typed("never read\r")}), "one");
+  o(*con, "\nCOMPUTER:  Hm.\r\n\r\n");
+  EXPECT_EQ(next(), "tow");
+  EXPECT_EQ(dev->out, "YOU:  one\r\n\033DCOMPUTER:  Hm.\r\033D\r\033DYOU:  tw\033[8G\033[8Gow\033[9G\033[10G\r\n");
+  EXPECT_EQ(next(), "(end)");
+  EXPECT_EQ(dev->next, 1u);
 }

@@ -172,6 +172,20 @@ TEST(Keyseq, APauseEndsAKeyTheBytesCannot) {
   }
 }
 
+TEST(Keyseq, APauseAfterAStringsStartMakesItAnAltKeyAndKeepsWhatFollows) {
+  // Each byte that would begin the string's body, typed after a pause, then more text.
+  for (const char *start : {"\033]", "\033P", "\033X", "\033^", "\033_"}) {
+    for (char body : std::string("0123456789;<=>?!a ")) {
+      std::string after = std::string(1, body) + "5 y";
+      SCOPED_TRACE(std::string("ESC ") + start[1] + ", a pause, then " + after);
+      std::string want = std::string("a:^[") + start[1];
+      for (char c : after) want += std::string(" t:") + c;
+      EXPECT_EQ(keys({start, after + "\r"}, false), want + " t:\r");
+      EXPECT_EQ(keys({start, after + "\r"}, true), want + " t:\r");
+    }
+  }
+}
+
 TEST(Keyseq, APasteCutByAStopEndsWhereItWasCut) {
   // What was read before the stop is pasted; what comes after it is typed.
   keyscan in;
@@ -195,7 +209,7 @@ TEST(Keyseq, APasteCutByAStopEndsWhereItWasCut) {
 TEST(Keyseq, APasteWithoutItsEndEndsAtItsBound) {
   keyscan s;
   s.paste = true;
-  s.pasted = pastebound - 2;
+  s.pasted = (size_t{1} << 20) - 2;  // a mebibyte, as the manual says
   EXPECT_EQ(keys("ab\001", false, s), "tP:a tP:b t:\001");
 }
 

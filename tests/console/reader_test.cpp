@@ -1,6 +1,9 @@
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/common.h"
 #include "tests/fixture.h"
 
 using Getln = Fresh;
@@ -116,5 +119,53 @@ TEST_F(Getln, TheCutIsTheSameWhateverTheReadsSizes) {
   for (size_t size = 1; size <= 4096; ++size) {
     SCOPED_TRACE("reads of " + std::to_string(size) + " bytes");
     ASSERT_EQ(inreads(*con, *dev, bytes, size), want);
+  }
+}
+
+// Where no editor of ours reads the keys, the terminal shows the typing; after a stop
+// during the read the prompt's row goes out again from its start, for what is typed next.
+TEST_F(Getln, AResumptionDuringAPlainReadShowsThePromptsRowAgain) {
+  onterminal("xterm", "1");
+  dev->script = {resumed(), typed("hi\n")};
+  lnopen(*con, 0);
+  char buf[255];
+  const promptpart you[] = {{14, "YOU: "}, {10, " "}};
+  EXPECT_EQ(getln(*con, buf, you), 1);
+  EXPECT_STREQ(buf, "hi");
+  EXPECT_EQ(shown(), "YOU:  \033[0 q\033[0m\033[2 q\rYOU:  ");
+}
+
+// A read that fails is told once and ends the input, whichever reads the keys; what was
+// read before it is still an input where a whole line came.
+TEST_F(Getln, AReadErrorIsToldOnceAndEndsTheInput) {
+  const std::string told = std::string("palaver: cannot read standard input: ") + std::strerror(EIO) + "\n";
+  const struct {
+    const char *name;
+    bool editor;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {"read as it comes", false, {"ab"}},
+      {"our own editor, the line not yet ended", true, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    onterminal(c.editor ? "xterm" : nullptr, "1", c.editor);
+    dev->script = {typed(c.editor ? "ab" : "ab\n"), failed(), typed("never read\n")};
+    lnopen(*con, 0);
+    std::vector<std::string> got;
+    std::vector<int> answers;
+    std::string err = witherr([&] {
+      char buf[255];
+      const promptpart none[] = {{0, ""}};
+      int k;
+      while ((k = getln(*con, buf, none)) == 1) got.emplace_back(buf);
+      answers.push_back(k);
+      answers.push_back(getln(*con, buf, none));
+      ttyclose(*con);  // the warnings held for a first clear go out at the end
+    });
+    EXPECT_EQ(got, c.inputs);
+    EXPECT_EQ(answers, (std::vector<int>{-1, 0})) << "the failure once, then the end";
+    EXPECT_EQ(err, told);
+    EXPECT_EQ(dev->next, 2u) << "nothing is read after it";
   }
 }

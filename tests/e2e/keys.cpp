@@ -178,7 +178,7 @@ TEST(Keys, HomeEndDeleteAndWordMovesInTheirUsualForms) {
     ASSERT_TRUE(t.prompt());
     for (const auto &c : cases) {
       t.type(c.keys);
-      EXPECT_TRUE(t.until([&] { return t.row(11) == std::string("YOU:  ") + c.want; }, 2)) << c.name << ": " << t.row(11);
+      EXPECT_TRUE(t.until([&] { return t.row(11) == std::string("YOU:  ") + c.want; })) << c.name << ": " << t.row(11);
       t.type("\025");
       ASSERT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << c.name;
     }
@@ -345,26 +345,29 @@ TEST(Keys, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
 // Waits until the program has shown what was typed before a key that a pause decides, and
 // then waits for a key with no time set, so that the key is decided; false if not in time.
 static bool waitsforakey(Terminal &t, const std::string &shown) {
-  if (!t.until([&] { return t.row(t.cursor().row).starts_with("YOU:  " + shown); })) return false;
-  for (int i = 0; i < 1000; ++i) {
-    std::istringstream in(t.doing().substr(std::strlen("in system call ")));
-    long call = -1;
-    std::string fds, nfds, timeout;
-    if (in >> call >> fds >> nfds >> timeout && call == SYS_ppoll && timeout == "0x0") return true;
-    t.pause(10);
-  }
-  return false;
+  return t.idle([&] { return t.row(t.cursor().row).starts_with("YOU:  " + shown); });
 }
 
 TEST(Keys, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
-  // Each: what is typed, a pause, what is typed after it.
-  const struct {
-    const char *name, *before, *after, *want;
-  } cases[] = {
-      {"Alt-Shift-O", "ab\033O", "cd", "abcd"},
-      {"Alt-[", "ab\033[", "Acd", "abAcd"},
-      {"Alt-Shift-X", "ab\033Xcd", "ef", "abcdef"},
+  // Each: what is typed, a pause, what is typed after it, and the line on each editor.
+  struct pausecase {
+    std::string name, before, after, edited, own;
   };
+  std::vector<pausecase> cases = {
+      {"Alt-Shift-O", "ab\033O", "cd", "abcd", "abcd"},
+      {"Alt-[", "ab\033[", "Acd", "abAcd", "abAcd"},
+      {"Alt-Shift-X", "ab\033Xcd", "ef", "abcdef", "abcdef"},
+  };
+  // Alt and every printable key, then what would go on a string or a sequence that the same
+  // bytes begin: only the Alt keys that move by words do anything at the line's end.
+  for (char b = ' '; b <= '~'; ++b) {
+    bool back = b == 'b' || b == 'B';
+    cases.push_back({std::string("Alt and ") + b, std::string("ab\033") + b, "25 years old",
+                     back ? "25 years oldab" : "ab25 years old", "ab25 years old"});
+  }
+  for (const char *body : {"?", "!", ";", "<", "=", ">"})
+    cases.push_back({std::string("Alt-Shift-P, then ") + body, "ab\033P", body + std::string("5 y"),
+                     "ab" + std::string(body) + "5 y", "ab" + std::string(body) + "5 y"});
   NoLibedit none;
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "our own editor" : "libedit");
@@ -375,13 +378,16 @@ TEST(Keys, APauseEndsAKeyAndTheKeyAfterItStaysAKey) {
       SCOPED_TRACE(c.name);
       t.type(letme + c.before);
       ASSERT_TRUE(waitsforakey(t, letme + "ab"));
-      t.type(std::string(c.after) + "\r");
+      t.type(c.after + "\r");
+      ASSERT_TRUE(t.waitfor("COMPUTER:  "));
       ASSERT_TRUE(t.prompt());
-      want.push_back(letme + c.want);
+      want.push_back(letme + (own ? c.own : c.edited));
     }
     t.type("x\r");
     EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
-    EXPECT_EQ(typed(t.dir.read("trans.txt")), want);
+    std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+    for (size_t i = 0; i < cases.size() && i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << cases[i].name;
+    EXPECT_EQ(got.size(), want.size());
   }
 }
 
@@ -407,7 +413,7 @@ TEST(Keys, DownAtTheNewestLineKeepsTheLineTyped) {
 
 // The row the cursor is on, once it shows this.
 static bool shows(Terminal &t, const std::string &row) {
-  return t.until([&] { return t.row(t.cursor().row) == row; }, 5);
+  return t.until([&] { return t.row(t.cursor().row) == row; });
 }
 
 TEST(Keys, UpAndDownWalkTheLinesSaidWithTheLineTypedKept) {
@@ -474,22 +480,25 @@ struct editstep {
   int row, col;
 };
 
-// Narrows the window to 20 columns, then takes the steps one by one, each checked.
+// Narrows the window to 20 columns, then takes the steps one by one, each checked once the
+// program waits for the next key; the first step that is not as it should be ends the walk.
 template <size_t n>
 static void editinatwentycolumnwindow(Terminal &t, const editstep (&steps)[n]) {
-  ASSERT_TRUE(t.prompt());
+  // The prompt drawn, and the program waiting for a key, before the window changes.
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:"; }));
   t.resize(Terminal::rows, 20);
   t.type("z");  // the window drawn again at its new size, then the key shown
-  ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:  z"; }));
   t.type("\177");
-  ASSERT_TRUE(t.until([&] { return t.row(t.cursor().row) == "YOU:"; }));
+  ASSERT_TRUE(t.idle([&] { return t.row(t.cursor().row) == "YOU:"; }));
   int top = t.cursor().row;
   for (const auto &s : steps) {
     SCOPED_TRACE(s.name);
     t.type(s.keys);
-    EXPECT_TRUE(t.until([&] { return t.row(top) == s.first && t.row(top + 1) == s.second; }, 5))
-        << t.row(top) << "|" << t.row(top + 1);
-    EXPECT_TRUE(t.until([&] { return t.cursor().row == top + s.row && t.cursor().col == s.col; }, 5))
+    ASSERT_TRUE(t.idle([&] {
+      return t.row(top) == s.first && t.row(top + 1) == s.second && t.cursor().row == top + s.row &&
+             t.cursor().col == s.col;
+    })) << "the prompt's row " << top << ": " << t.row(top) << "|" << t.row(top + 1) << ", the cursor "
         << t.cursor().row - top << "," << t.cursor().col;
   }
 }
@@ -631,6 +640,31 @@ TEST(Keys, EveryCharacterAndByteReachesTheLineThroughTheEditor) {
   }
 }
 
+TEST(Keys, AControlTypedAloneReachesTheLine) {
+  // Each C1 control as a key of its own, and a tab pasted alone: one character a read,
+  // which the editor must take as text, not look up among its commands.
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  std::string want;
+  for (int c = 0x80; c < 0xa0; ++c) {
+    std::string key = std::string("\xc2") + static_cast<char>(c);
+    int was = t.cursor().col + Terminal::cols * t.cursor().row;
+    t.type(key);
+    ASSERT_TRUE(t.until([&] { return t.cursor().col + Terminal::cols * t.cursor().row != was; })) << std::hex << c;
+    want += key;
+  }
+  t.type("\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("\033[200~\t\033[201~");
+  ASSERT_TRUE(t.until([&] { return t.cursor().col > 6; })) << "the tab pasted";
+  t.type("\rx\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], want);
+  EXPECT_EQ(got[1], "\t");
+}
+
 TEST(Keys, AByteThatBeginsNoCharacterShowsAsItsNumberAndIsErasedWhole) {
   // Each byte that begins no character alone, then Backspace and more text: the row shows
   // the line that is answered and recorded. Then bytes kept in the line, shown by number.
@@ -718,10 +752,12 @@ TEST(Keys, ALineLongerThanTheEditorHoldsIsAnsweredAsItComes) {
     SCOPED_TRACE(own ? "our own editor" : "libedit");
     Terminal t({"/t"}, "xterm-256color", own ? Env{none.env(), "LANG=C.UTF-8"} : Env{"LANG=C.UTF-8"});
     ASSERT_TRUE(t.prompt());
-    t.type(line);
-    // The first sixteen inputs are answered before the line's end is typed.
+    // The first sixteen inputs are answered once the seventeenth has begun, before the
+    // line's end is typed.
+    const size_t sixteen = 16 * block.size();
+    t.type(line.substr(0, sixteen + 2));
     for (int i = 0; i < 16; ++i) ASSERT_TRUE(t.waitfor("COMPUTER:  Did you want to add something to that?")) << i;
-    t.type("\r");
+    t.type(line.substr(sixteen + 2) + "\r");
     for (int i = 16; i < 20; ++i) ASSERT_TRUE(t.waitfor("COMPUTER:  Did you want to add something to that?")) << i;
     ASSERT_TRUE(t.prompt());
     t.type("x\r");
@@ -762,13 +798,13 @@ TEST(Keys, ShrinkingAndWideningTheWindowRedrawsTheLine) {
       ++extra;
       ASSERT_TRUE(t.waitfor("c")) << r << "x" << w;
       if (static_cast<size_t>(r * w) > 6 + line.size() + extra) {
-        EXPECT_TRUE(t.until([&] { return copies() == 1; }, 2)) << r << "x" << w << ": " << copies() << " copies";
+        EXPECT_TRUE(t.until([&] { return copies() == 1; })) << r << "x" << w << ": " << copies() << " copies";
       }
     }
     t.resize(Terminal::rows, Terminal::cols);
     t.type("c");
     ASSERT_TRUE(t.waitfor("c"));
-    EXPECT_TRUE(t.until([&] { return copies() == 1; }, 2)) << copies() << " copies";
+    EXPECT_TRUE(t.until([&] { return copies() == 1; })) << copies() << " copies";
     t.type("\r");
     ASSERT_TRUE(t.prompt());
     EXPECT_EQ(copies(), 1u) << "none left above after Enter";

@@ -134,6 +134,7 @@ int main(int argc, char **argv) {
   program = fs::absolute(argv[1]).string();
   frozen = fs::absolute(argv[2]).string();
   kept = argv[3];
+  budgeted(std::chrono::seconds(45));  // of the 60 s CTest gives
   std::signal(SIGPIPE, SIG_IGN);
   if (argc == 4) return RUN_ALL_TESTS();
   std::string now = converse();

@@ -20,20 +20,26 @@
 #include "tests/common.h"
 #include "tests/run.h"
 
+// When the other end of a pipe comes: at once, or only once the program waits for it.
+enum class late { none, typing, reader };
+
 static Outcome hostile(const std::string &input, void (*prep)(), std::vector<const char *> args = {},
-                       const Scratch &dir = Scratch(), int delayms = 0, const char *term = "xterm",
-                       int readdelayms = 0) {
+                       const Scratch &dir = Scratch(), late comes = late::none, const char *term = "xterm") {
   Running run(args, dir, {}, prep, term);
-  if (delayms) usleep(static_cast<useconds_t>(delayms) * 1000);
+  if (comes == late::typing) {
+    EXPECT_TRUE(run.waitfor(0, "YOU:  ") && run.asleep()) << "palaver never waited for its input";
+  }
   run.type(input);
-  if (readdelayms) usleep(static_cast<useconds_t>(readdelayms) * 1000);  // the reader comes late
+  if (comes == late::reader) {
+    EXPECT_TRUE(run.asleep(true)) << "palaver's output never met a full pipe";
+  }
   return run.finish();
 }
 
 // Runs the program in dir on pipes with this input; answers what it wrote and its wait status.
 static std::pair<std::string, int> piped(const std::string &input, const char *term = "xterm",
                                          std::vector<const char *> args = {}, const Scratch &dir = Scratch()) {
-  Outcome r = hostile(input, [] {}, args, dir, 0, term);
+  Outcome r = hostile(input, [] {}, args, dir, late::none, term);
   return {r.out, r.status};
 }
 
@@ -175,7 +181,7 @@ TEST(Pipes, InputThatCannotBeReadIsAFailureNotAnEnd) {
 
 TEST(Pipes, InputThatWouldBlockIsWaitedFor) {
   // The lines arrive after the program has first found nothing there.
-  Outcome r = hostile("hello\nx\n", [] { fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK); }, {}, Scratch(), 200);
+  Outcome r = hostile("hello\nx\n", [] { fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK); }, {}, Scratch(), late::typing);
   EXPECT_EQ(r.out, std::string(banner) + "YOU:  " + "\nCOMPUTER:  Hello.\r\n\r\n" + "YOU:  " + ending + "Bye.\n\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
@@ -225,8 +231,8 @@ TEST(Pipes, OutputThatWouldBlockIsWaitedFor) {
   std::string lines;
   for (int i = 0; i < 6000; ++i) lines += "hello\n";
   // The reader comes late: by then the program has met a full pipe.
-  Outcome r = hostile(lines + "x\n", [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); }, {}, Scratch(), 0,
-                      "xterm", 300);
+  Outcome r = hostile(lines + "x\n", [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); }, {}, Scratch(),
+                      late::reader);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
   EXPECT_EQ(count(r.out, "YOU:  \nCOMPUTER:  Hello.\r\n\r\n"), 6000u);
@@ -295,8 +301,7 @@ TEST(Pipes, HelpAndVersionAnswerAndEnd) {
     lseek(stdinfile, 0, SEEK_SET);
     Outcome r = hostile("", [] { dup2(stdinfile, 0); }, {f.flag, "/t"}, dir);
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-    EXPECT_TRUE(r.out.starts_with(f.shows)) << r.out;
-    EXPECT_EQ(r.out.find("COMPUTER:"), std::string::npos) << "no conversation";
+    EXPECT_EQ(r.out, f.shows);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lseek(stdinfile, 0, SEEK_CUR), 0) << "standard input is not read";
     EXPECT_FALSE(fs::exists(dir.path / "trans.txt"));

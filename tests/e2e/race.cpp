@@ -1,7 +1,8 @@
 // palaver /t in a folder where trans.txt is raced: made a link to a file outside the folder
 // and taken away again, over and over, while palaver opens, checks, empties and appends to
 // it. The file outside must never change, and the conversation must go on to its end.
-// race PALAVER [RUNS]: RUNS conversations for each way of racing, several at once.
+// race PALAVER [RUNS [EXE]]: RUNS conversations for each way of racing, several at once;
+// with EXE, PALAVER runs it (wine64 and palaver.exe).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +24,7 @@
 
 namespace fs = std::filesystem;
 
-static std::string program;
+static std::string program, exe;  // exe: what program runs, if anything
 static unsigned runs = 100;
 
 static const char words[] = "someone's words\n";  // the file outside, as it must stay
@@ -78,8 +80,10 @@ static pid_t start(const fs::path &in, const fs::path &err) {
   pid_t pid = fork();
   if (pid == 0) {  // only calls that are safe after a fork in a program of several threads
     if (chdir(in.c_str()) != 0 || dup2(feed[0], 0) < 0 || dup2(null, 1) < 0 || dup2(errfd, 2) < 0) _exit(126);
-    char *const argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>("/t"), nullptr};
-    execv(argv[0], argv);
+    char *const alone[] = {const_cast<char *>(program.c_str()), const_cast<char *>("/t"), nullptr};
+    char *const via[] = {const_cast<char *>(program.c_str()), const_cast<char *>(exe.c_str()), const_cast<char *>("/t"),
+                         nullptr};
+    execv(program.c_str(), exe.empty() ? alone : via);
     _exit(127);
   }
   close(feed[0]);
@@ -97,6 +101,10 @@ struct outcome {
   std::string err;
 };
 
+// Every conversation ends by 100 s after the start, within the 120 s CTest gives: one still
+// going then is killed, and fails.
+static const auto allend = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+
 // One conversation raced from its start to its end, in a fresh folder under root.
 static outcome race(const fs::path &root, round step) {
   fs::create_directories(root / "in");
@@ -106,7 +114,7 @@ static outcome race(const fs::path &root, round step) {
               (root / "out" / "words").string()};
   outcome o = {"", -1, ""};
   pid_t pid = start(root / "in", root / "err");
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto until = std::min(std::chrono::steady_clock::now() + std::chrono::seconds(30), allend);
   while (pid > 0) {
     step(g);
     if (waitpid(pid, &o.status, WNOHANG) == pid) break;
@@ -123,35 +131,31 @@ static outcome race(const fs::path &root, round step) {
   return o;
 }
 
-// Its loss may be told, once; nothing else.
+// Its loss may be told, once; nothing else. Under wine the line ends in CR LF.
 static bool toldfairly(const std::string &err) {
   if (err.empty()) return true;
-  const std::string head = "palaver: cannot write trans.txt: ", tail = "; the conversation goes on without it\n";
-  return err.starts_with(head) && err.ends_with(tail) && count(err, "\n") == 1;
+  const std::string head = "palaver: cannot write trans.txt: ", tail = "; the conversation goes on without it";
+  return err.starts_with(head) && (err.ends_with(tail + "\n") || err.ends_with(tail + "\r\n")) && count(err, "\n") == 1;
 }
 
-TEST(Race, NoFileOutsideTheFolderIsEverWritten) {
-  const struct {
-    const char *name;
-    round step;
-  } ways[] = {
-      {"a hard link made and removed", hardlink},
-      {"a hard link renamed in and removed", hardlinkrenamed},
-      {"ours moved aside and a hard link made in its place", oursaside},
-      {"a symbolic link made and removed", symlinked},
-      {"a symbolic link renamed in and removed", symlinkrenamed},
-  };
+struct way {
+  const char *name;
+  round step;
+};
+
+// Each way raced runs times, eight at once; every file outside stays as it was.
+static void raceall(std::initializer_list<way> ways) {
   fs::path top = fs::temp_directory_path() / ("palaver-race-" + std::to_string(getpid()));
   fs::remove_all(top);
   const unsigned atonce = 8;
   unsigned allruns = 0, allhits = 0;
-  for (const auto &way : ways) {
-    SCOPED_TRACE(way.name);
+  for (const auto &w : ways) {
+    SCOPED_TRACE(w.name);
     std::vector<outcome> got(runs);
     for (unsigned first = 0; first < runs; first += atonce) {
       std::vector<std::thread> racers;
       for (unsigned i = first; i < std::min(runs, first + atonce); ++i)
-        racers.emplace_back([&, i] { got[i] = race(top / way.name / std::to_string(i), way.step); });
+        racers.emplace_back([&, i] { got[i] = race(top / w.name / std::to_string(i), w.step); });
       for (auto &t : racers) t.join();
     }
     unsigned hits = 0;
@@ -162,7 +166,7 @@ TEST(Race, NoFileOutsideTheFolderIsEverWritten) {
       EXPECT_TRUE(WIFEXITED(got[i].status) && WEXITSTATUS(got[i].status) == 0) << "status " << got[i].status;
       EXPECT_TRUE(toldfairly(got[i].err)) << got[i].err;
     }
-    std::printf("%s: %u runs, the file outside changed in %u\n", way.name, runs, hits);
+    std::printf("%s: %u runs, the file outside changed in %u\n", w.name, runs, hits);
     allruns += runs;
     allhits += hits;
   }
@@ -170,13 +174,29 @@ TEST(Race, NoFileOutsideTheFolderIsEverWritten) {
   fs::remove_all(top);
 }
 
+TEST(Race, NoFileOutsideTheFolderIsEverWrittenThroughAHardLink) {
+  raceall({
+      {"a hard link made and removed", hardlink},
+      {"a hard link renamed in and removed", hardlinkrenamed},
+      {"ours moved aside and a hard link made in its place", oursaside},
+  });
+}
+
+TEST(Race, NoFileOutsideTheFolderIsEverWrittenThroughASymbolicLink) {
+  raceall({
+      {"a symbolic link made and removed", symlinked},
+      {"a symbolic link renamed in and removed", symlinkrenamed},
+  });
+}
+
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: race PALAVER [RUNS]\n");
+    std::fprintf(stderr, "usage: race PALAVER [RUNS [EXE]]\n");
     return 2;
   }
   program = fs::absolute(argv[1]).string();
   if (argc > 2) runs = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+  if (argc > 3) exe = fs::absolute(argv[3]).string();
   return RUN_ALL_TESTS();
 }

@@ -225,8 +225,8 @@ TEST(Screen, ASuspensionGivesTheTerminalBackAndTheResumptionTakesItAgain) {
   EXPECT_TRUE(t.blink) << "the terminal's own cursor while we are stopped";
   VTermScreenCell pen = t.leftpen();
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&pen.fg));
-  // The modes come back as found; give the stop a moment to land before looking.
-  for (int i = 0; i < 100 && !t.asfound(); ++i) usleep(10000);
+  // The modes come back as found before the program stops.
+  ASSERT_TRUE(t.stopped());
   EXPECT_TRUE(t.asfound());
   t.signal(SIGCONT);
   ASSERT_TRUE(t.waitfor("hel"));
@@ -254,10 +254,11 @@ TEST(Screen, AFatalSignalEndsUsWhileOutputIsPaused) {
   Terminal t;
   ASSERT_TRUE(t.prompt());
   t.type("\023");  // Ctrl-S: the terminal holds our output
-  usleep(100000);
+  t.type("hello");
+  ASSERT_TRUE(t.blocked()) << "the echo was never held";
   t.signal(SIGTERM);
-  int status = t.finish(1);
-  ASSERT_NE(status, -1) << "still there a second after SIGTERM";
+  int status = t.finish();
+  ASSERT_NE(status, -1) << "still there after SIGTERM";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
@@ -331,9 +332,9 @@ TEST(Screen, HelpAndVersionTouchNothingOfTheTerminal) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(t.raw.find('\033'), std::string::npos) << testing::PrintToString(t.raw);
-    std::string first(f.shows);
-    first.insert(first.size() - 1, "\r");  // the terminal's own line ending
-    EXPECT_TRUE(t.raw.starts_with(first)) << t.raw;
+    std::string shown;
+    for (const char *c = f.shows; *c; ++c) shown += *c == '\n' ? "\r\n" : std::string(1, *c);  // the terminal's own line ends
+    EXPECT_TRUE(t.raw.starts_with(shown)) << t.raw;
     EXPECT_TRUE(t.asfound());
   }
 }
@@ -425,8 +426,8 @@ TEST(Screen, AFatalSignalEndsUsWhileTheTerminalTakesNothing) {
     t.type(ahead);
     ASSERT_TRUE(t.blocked()) << "our write never blocked";
     t.signal(sig);
-    int status = t.reaped(1);
-    ASSERT_NE(status, -1) << "still there a second after the signal";
+    int status = t.reaped(10);
+    ASSERT_NE(status, -1) << "still there after the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
   }
 }

@@ -202,7 +202,7 @@ class Talk {
   void showsasis(Terminal &t, const Line &l) {
     std::string row = rowof(t, l);
     if (row.empty()) return;
-    EXPECT_TRUE(t.until([&] { return bare(t.row(t.cursor().row)) == bare(row); }, 5))
+    EXPECT_TRUE(t.until([&] { return bare(t.row(t.cursor().row)) == bare(row); }))
         << "our own editor shows " << testing::PrintToString(t.row(t.cursor().row)) << "\nnot "
         << testing::PrintToString(row);
   }
@@ -324,8 +324,9 @@ class Talk {
     }
   }
 
-  // A second is the bound; one more for a machine busy with other tests.
-  static constexpr int endwithin = 2;
+  // Far more than a program that ends needs, even on a busy machine; one that does not end
+  // is what is caught.
+  static constexpr int endwithin = 10;
   std::mt19937 rng;
   std::vector<std::string> want;
 };
@@ -366,6 +367,9 @@ int main(int argc, char **argv) {
   program = fs::absolute(argv[1]).string();
   if (argc > 2) conversations = std::strtoul(argv[2], nullptr, 10);
   firstseed = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : std::random_device{}();
+  // Five seconds a conversation at most in all, well under the timeout CTest gives each run
+  // (120 s for 20, 1200 s for 200).
+  budgeted(std::chrono::seconds(5 * conversations));
   asfromaterminal();
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not take the soak with it
   return RUN_ALL_TESTS();

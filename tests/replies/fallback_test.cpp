@@ -61,6 +61,16 @@ TEST_F(Fallback, TwoGeneralPromptsInARowDiffer) {
   EXPECT_EQ(st.lastgen, 7);
 }
 
+TEST_F(Fallback, AWaitThatEndsInASecondOfTheSameIndexWaitsAgain) {
+  // A clock that leaps (a machine that stalled): 1000, 1064 and 1118 all give index 13,
+  // and 1119 gives 7.
+  clk = listclock{1000, 1000, 1064, 1118, 1119};
+  EXPECT_EQ(spoken(answer(st, "so what", 1, clk)), "\nCOMPUTER:  What makes you say that?\r\n\r\n");
+  reply r = answer(st, "and then", 2, clk);
+  EXPECT_EQ(r.waits, 2);
+  EXPECT_EQ(spoken(r), "\nCOMPUTER:  Have you always felt this way?\r\n\r\n");
+}
+
 TEST_F(Fallback, TheFirstGeneralPromptIsNeverIndexTwenty) {
   clk = listclock{35};  // index 20 at second 35; second 36 gives 14
   reply r = answer(st, "so what", 1, clk);

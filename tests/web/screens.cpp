@@ -63,18 +63,8 @@ static std::string bytes(const std::string &hex) {
   return s;
 }
 
-// Waits until palaver waits for a key with every key typed taken, and has drawn nothing
-// more for a while: a key written to the pseudo-terminal can take a moment to reach it, and
-// palaver can be seen waiting still before it.
-static bool settled(Terminal &t) {
-  for (int tries = 0; tries < 50; ++tries) {
-    if (!t.idle([&] { return !t.raw.empty(); })) return false;
-    size_t drawn = t.raw.size();
-    t.pause(200);
-    if (t.raw.size() == drawn && t.idle([] { return true; }, 1)) return true;
-  }
-  return false;
-}
+// Waits until palaver waits for a key with every key typed taken and all it drew read.
+static bool settled(Terminal &t) { return t.idle([&] { return !t.raw.empty(); }); }
 
 // screens PALAVER FROZEN-CLOCK [ARGUMENT...] < steps
 int main(int argc, char **argv) {
@@ -87,6 +77,7 @@ int main(int argc, char **argv) {
   setenv("TZ", "UTC0", 1);
   unsetenv("NO_COLOR");
   std::signal(SIGPIPE, SIG_IGN);
+  caseends = within(std::chrono::seconds(100));  // all the steps' waits, of the 120 s page.mjs gives
   std::vector<const char *> args(argv + 3, argv + argc);
   NoLibedit noedit;
   Terminal t(args, "xterm-256color", {noedit.env()});

@@ -5,6 +5,8 @@
 function(gtest_cases out defined)
   set(names)
   foreach(src ${ARGN})
+    # Read again at the next build once a source changes, so that a case added is run.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
     file(STRINGS ${src} lines REGEX "^(TEST(_F)?\\(|#if|#else|#endif)")
     set(stack)  # one entry a level: ON where the branch is built
     set(built ON)

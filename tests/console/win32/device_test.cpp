@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -151,17 +152,27 @@ TEST(Failures, AreToldInLinuxsWords) {
 // wine follows a Unix symbolic link as if it were the file, and shows no reparse point.
 static bool underwine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
-// The byte another palaver locks to hold its transcript.
-static bool lockasanother(HANDLE h) {
-  OVERLAPPED at = {};
-  at.Offset = 0xfffffff0;
-  at.OffsetHigh = 0x7fffffff;
-  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
-}
-
 static HANDLE openasanother(const wchar_t *name) {
   return CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      OPEN_EXISTING, 0, nullptr);
+}
+
+// The mark another palaver makes to hold the file named so, as long as the answer is open:
+// a name of the system's own, after the file's volume and index (null where it is taken).
+static HANDLE markasanother(const wchar_t *name) {
+  HANDLE h = openasanother(name);
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!known) return nullptr;
+  wchar_t mark[80];
+  std::swprintf(mark, 80, L"Global\\palaver trans.txt %016llx %016llx",
+                static_cast<unsigned long long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow);
+  HANDLE m = CreateMutexW(nullptr, FALSE, mark);
+  if (m && GetLastError() != ERROR_ALREADY_EXISTS) return m;
+  if (m) CloseHandle(m);
+  return nullptr;
 }
 
 // Each test in a fresh folder of its own, where trans.txt may be made.
@@ -244,8 +255,8 @@ TEST_F(Transcript, ASymbolicLinkIsRefusedNotFollowed) {
 
 TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
   plant("trans.txt", "\nYOU:  i am A\n");
-  HANDLE other = openasanother(L"trans.txt");
-  ASSERT_TRUE(lockasanother(other));
+  HANDLE other = markasanother(L"trans.txt");
+  ASSERT_TRUE(other);
   std::string err = witherr([&] {
     trxstart(*con);
     of(*con, "YOU: ");
@@ -256,12 +267,10 @@ TEST_F(Transcript, AnotherPalaversTranscriptIsLeftWhole) {
   anew();
   EXPECT_EQ(witherr([&] { trxstart(*con); }), "") << "once it is let go, the file is ours";
   EXPECT_EQ(slurp("trans.txt"), "\r\n");
-  other = openasanother(L"trans.txt");
-  EXPECT_FALSE(lockasanother(other)) << "and ours is held against the next";
-  CloseHandle(other);
+  EXPECT_FALSE(markasanother(L"trans.txt")) << "and ours is held against the next";
 }
 
-TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOneThatIsLockedToo) {
+TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOneThatIsMarkedToo) {
   const struct {
     const char *name;
     void (*change)();
@@ -291,9 +300,7 @@ TEST_F(Transcript, MovedOrRemovedTheRestGoesToANewOneThatIsLockedToo) {
     if (c.kept) {
       EXPECT_EQ(slurp("kept"), c.kept);
     }
-    HANDLE other = openasanother(L"trans.txt");
-    EXPECT_FALSE(lockasanother(other));
-    CloseHandle(other);
+    EXPECT_FALSE(markasanother(L"trans.txt"));
   }
 }
 

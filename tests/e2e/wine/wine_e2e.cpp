@@ -23,6 +23,7 @@
 
 // program is wine64, which runs palaver.exe: the first argument of every run.
 static std::string linuxexe;  // the Linux build of the same sources, to answer beside it
+static std::string winexe, feedexe;  // palaver.exe, and the Windows program that starts it
 
 // What a text stream on Windows makes of bytes: every LF as CR LF.
 static std::string crlf(const std::string &s) {
@@ -79,6 +80,32 @@ TEST(WinePipes, ConversationsAreLinuxsBytesWithEveryLfAsCrLf) {
   }
 }
 
+// A Windows program gives palaver.exe a pipe of Windows' own: when its writer closes it, a
+// read fails as ERROR_BROKEN_PIPE, and that is the end of the input, as a file's end is.
+TEST(WinePipes, InputFromAWindowsPipeOrFileEndsAsInputEnds) {
+  ASSERT_FALSE(feedexe.empty()) << "feed.exe was not given";
+  const struct {
+    const char *how;
+    std::string typed, linux;
+  } cases[] = {
+      {"pipe", "hello\nhelp\n",
+       banner + you + hello + you + "\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n" + you + ending + bye},
+      {"file", "hello\nhelp\n",
+       banner + you + hello + you + "\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n" + you + ending + bye},
+      {"closed", "hello\n", banner + you + ending + bye},  // closed before a byte was written
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    Scratch dir;
+    Running run({c.how, winexe.c_str()}, dir, {}, [] { leading = feedexe; }, nullptr);
+    run.type(c.typed);
+    Outcome r = run.finish();
+    EXPECT_EQ(r.out, crlf(c.linux));
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(exited(r.status, 0)) << r.status;
+  }
+}
+
 TEST(WinePipes, AScriptedConversationAtAClockThatStandsStill) {
   // 13:07:00 UTC is second 1798117620, whose low 16 bits, 6388, seed the draws: the Linux
   // build at the same clock answers just so. The two fallback answers fall in one second:
@@ -131,34 +158,40 @@ TEST(WinePipes, TheWholeTranscriptOfEveryKindOfLineIsLinuxsInTextMode) {
 }
 
 TEST(WinePipes, ARefusedTranscriptIsToldOnce) {
+  // Wine shows a Unix symbolic link as the file it leads to: only where that file stands
+  // tells it from the folder's own.
+  Scratch outside;
+  std::ofstream(outside.path / "f") << "someone's words";
   const struct {
     const char *name;
-    void (*make)(const fs::path &);
+    void (*make)(const fs::path &trans, const fs::path &outside);
     const char *why;
   } cases[] = {
-      {"a directory", [](const fs::path &d) { fs::create_directory(d / "trans.txt"); }, "Is a directory"},
-      {"a hard link", [](const fs::path &d) {
-         std::ofstream(d / "theirs") << "someone's words";
-         fs::create_hard_link(d / "theirs", d / "trans.txt");
-       }, "has another name"},
-      {"a FIFO", [](const fs::path &d) { mkfifo((d / "trans.txt").c_str(), 0600); }, "a FIFO"},
-      {"a socket", [](const fs::path &d) {  // a name that wine can open as no file
+      {"a directory", [](const fs::path &t, const fs::path &) { fs::create_directory(t); }, "Is a directory"},
+      {"a hard link to a file outside", [](const fs::path &t, const fs::path &o) { fs::create_hard_link(o / "f", t); },
+       "has another name"},
+      {"a symbolic link to it", [](const fs::path &t, const fs::path &o) { fs::create_symlink(o / "f", t); },
+       "a symbolic link"},
+      {"a symbolic link to nowhere", [](const fs::path &t, const fs::path &o) { fs::create_symlink(o / "nowhere", t); },
+       "a symbolic link"},
+      {"a FIFO", [](const fs::path &t, const fs::path &) { mkfifo(t.c_str(), 0600); }, "a FIFO"},
+      {"a socket", [](const fs::path &t, const fs::path &) {  // a name that wine can open as no file
          sockaddr_un at = {};
          at.sun_family = AF_UNIX;
-         std::strcpy(at.sun_path, (d / "trans.txt").c_str());
+         std::strcpy(at.sun_path, t.c_str());
          int s = socket(AF_UNIX, SOCK_STREAM, 0);
          bind(s, reinterpret_cast<sockaddr *>(&at), sizeof at);
          close(s);  // the name stays
        }, "not a regular file"},
       // only where a device may be made (root's right, in most containers); else nothing
       // is there, and the row is left out
-      {"a device", [](const fs::path &d) { mknod((d / "trans.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)); },
+      {"a device", [](const fs::path &t, const fs::path &) { mknod(t.c_str(), S_IFCHR | 0600, makedev(1, 3)); },
        "a device"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     Scratch dir;
-    c.make(dir.path);
+    c.make(dir.path / "trans.txt", outside.path);
     if (!fs::exists(fs::symlink_status(dir.path / "trans.txt"))) continue;
     Outcome r = piped("hello\nso\nx\n", {"/t"}, dir);
     EXPECT_EQ(r.err, std::string("palaver: cannot write trans.txt: ") + c.why +
@@ -166,19 +199,89 @@ TEST(WinePipes, ARefusedTranscriptIsToldOnce) {
     EXPECT_TRUE(r.out.ends_with(crlf(you + ending + bye)));
     EXPECT_TRUE(exited(r.status, 0));
   }
+  EXPECT_EQ(outside.read("f"), "someone's words");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(outside.path / "nowhere"))) << "nothing is made through a link";
 }
 
-TEST(WinePipes, ASecondNameGivenMeanwhileIsToldAndNothingMoreIsWritten) {
+TEST(WinePipes, ALinkMadeMeanwhileIsToldAndNothingMoreIsWritten) {
+  Scratch outside;
+  std::ofstream(outside.path / "f") << "someone's words";
+  const struct {
+    const char *name;
+    void (*make)(const fs::path &trans, const fs::path &outside);
+    const char *why;
+  } cases[] = {
+      {"ours given a second name", [](const fs::path &t, const fs::path &) { fs::create_hard_link(t, t.parent_path() / "kept"); },
+       "has another name"},
+      {"ours put aside for a symbolic link to a file outside", [](const fs::path &t, const fs::path &o) {
+         fs::rename(t, t.parent_path() / "kept");
+         fs::create_symlink(o / "f", t);
+       }, "a symbolic link"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    Running run({"/t"}, dir, {}, [] {}, nullptr);
+    run.type("hello\n");
+    ASSERT_TRUE(run.waitfor(0, "Hello.\r\r\n\r\r\nYOU:  "));
+    c.make(dir.path / "trans.txt", outside.path);
+    run.type("hello\nx\n");
+    Outcome r = run.finish();
+    EXPECT_EQ(r.err, std::string("palaver: cannot write trans.txt: ") + c.why +
+                         "; the conversation goes on without it\r\n");
+    EXPECT_EQ(dir.read("kept"), crlf("\n" + banner + "YOU:  hello\n" + hello + "YOU:  "));
+    EXPECT_TRUE(exited(r.status, 0));
+  }
+  EXPECT_EQ(outside.read("f"), "someone's words");
+}
+
+// The wineserver of this prefix: the one started with it in its environment; 0 if none.
+static pid_t serverof(const std::string &prefix) {
+  for (const auto &p : fs::directory_iterator("/proc")) {
+    std::string name = p.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string exe = slurp(p.path() / "cmdline"), env = slurp(p.path() / "environ");
+    if (exe.find("wineserver") == std::string::npos) continue;
+    if (env.find(std::string("WINEPREFIX=") + prefix + '\0') != std::string::npos) return std::stoi(name);
+  }
+  return 0;
+}
+
+static size_t descriptors(pid_t pid) {
+  std::error_code e;
+  auto open = fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", e);
+  return static_cast<size_t>(std::distance(open, fs::directory_iterator()));
+}
+
+// Wine's server holds a descriptor for each handle open on a file; a transcript opened and
+// closed for each text must leave none of them behind, or a long conversation runs out.
+TEST(WinePipes, ALongConversationLeavesWinesServerAsItWas) {
+  const char *prefix = std::getenv("WINEPREFIX");
+  ASSERT_TRUE(prefix) << "the tests run in a prefix of their own";
+  pid_t server = serverof(prefix);
+  ASSERT_GT(server, 0) << "no wineserver runs for " << prefix;
   Scratch dir;
+  const int turns = 2000;  // six texts each
   Running run({"/t"}, dir, {}, [] {}, nullptr);
-  run.type("hello\n");
-  ASSERT_TRUE(run.waitfor(0, "Hello.\r\r\n\r\r\nYOU:  "));
-  fs::create_hard_link(dir.path / "trans.txt", dir.path / "kept");
-  run.type("hello\nx\n");
+  ASSERT_TRUE(run.waitfor(0, "YOU:  "));
+  size_t before = descriptors(server);
+  std::string lines;
+  for (int i = 0; i < turns; ++i) lines += "hello\n";
+  const std::string help = "\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n";
+  run.type(lines + "help\n");
+  ASSERT_TRUE(run.waitfor(0, crlf(help), 120));  // by then every text before it is in trans.txt
+  size_t during = descriptors(server);
+  run.type("x\n");
   Outcome r = run.finish();
-  EXPECT_EQ(r.err, "palaver: cannot write trans.txt: has another name; the conversation goes on without it\r\n");
-  EXPECT_EQ(dir.read("trans.txt"), crlf("\n" + banner + "YOU:  hello\n" + hello + "YOU:  "));
-  EXPECT_TRUE(exited(r.status, 0));
+  EXPECT_EQ(r.err, "");
+  // The other tests that run meanwhile in the same prefix come and go with a few each.
+  EXPECT_LT(during, before + 300) << before << " descriptors before " << turns << " turns, " << during << " after";
+  std::string turn = "YOU:  hello\n" + hello, all = "\n" + banner;
+  for (int i = 0; i < turns; ++i) all += turn;
+  all = crlf(all + "YOU:  help\n" + help + "YOU:  " + ending);  // and the farewell, drawn
+  std::string trans = dir.read("trans.txt");
+  EXPECT_TRUE(trans.starts_with(all)) << "the whole transcript: " << all.size() << " bytes and its farewell; "
+                                      << trans.size() << " written";
 }
 
 TEST(WinePipes, ASecondPalaverLeavesTheFirstOnesTranscriptWhole) {
@@ -298,11 +401,11 @@ class Console : public Terminal {
           return at.col == 6 && row(at.row) == "YOU:";
         }, seconds))
       return false;
-    for (int waited = 0; waited < seconds * 1000; waited += 10) {
+    for (auto deadline = within(seconds); std::chrono::steady_clock::now() < deadline;) {
       if (!(modes().c_lflag & ICANON)) return true;
       usleep(10000);  // the change of mode comes with nothing on the screen to wait for
     }
-    return false;
+    return slip("wine's console never took the keys one by one", seconds);
   }
 };
 
@@ -415,11 +518,13 @@ TEST(WineConsole, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: a
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s wine64 palaver.exe [the Linux palaver] [gtest flags]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s wine64 palaver.exe [the Linux palaver [feed.exe]] [gtest flags]\n", argv[0]);
     return 2;
   }
   program = argv[1];
-  leading = argv[2];
+  leading = winexe = argv[2];
   if (argc > 3) linuxexe = argv[3];
+  if (argc > 4) feedexe = argv[4];
+  budgeted(std::chrono::seconds(100));  // of the 120 s CTest gives each case
   return RUN_ALL_TESTS();
 }
