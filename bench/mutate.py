@@ -40,6 +40,7 @@ DEVICE = "console/posix/device.cpp"
 KEYS = "console/editor.cpp"
 EDITOR = "console/posix/libedit.cpp"
 TRX = "console/posix/transcript.cpp"
+WINTRX = "console/win32/transcript.cpp"
 POLICY = "console/transcript.cpp"
 READER = "console/reader.cpp"
 
@@ -165,7 +166,7 @@ EDITS = [
     ("talk.line.unrecorded", [(TALK, "      of(con, line);\n", "")]),
     ("talk.typing.notgreen", [(TALK, "    setfg(con, green);\n", "")]),
     # The reader: the cut, the CR, the end-of-file mark.
-    ("reader.cut.down", [("console/inner.h", "maxln = 254;", "maxln = 253;")]),
+    ("reader.cut.down", [("console/line.h", "maxln = 254;", "maxln = 253;")]),
     ("reader.cr.kept", [(READER, "    if (c != '\\r') return c;", "    return c;")]),
     ("reader.eofmark", [(READER, "eofmark = 26;", "eofmark = 27;")]),
     ("reader.eofmark.keepsline", [(READER, "      reader.nback = 0;\n      break;",
@@ -181,10 +182,10 @@ EDITS = [
     ("keys.eot.never", [(KEYS, "*ended = line.len == 0;", "*ended = false;")]),
     # Our own editor's moves and the lines before: a character stepped over byte by byte,
     # Ctrl-K killing the whole line, the line typed lost at Up, more lines kept than 1,000.
-    ("keys.left.bybyte", [(KEYS, "case left: moveto(e, at > 0 ? prevchar(line, at) : 0);", "case left: moveto(e, at > 0 ? at - 1 : 0);")]),
+    ("keys.left.bybyte", [(KEYS, "case left: moveto(e, at > 0 ? charbefore(line, at) : 0);", "case left: moveto(e, at > 0 ? at - 1 : 0);")]),
     ("keys.ctrlk.whole", [(KEYS, "case killend: cut(e, at, line.len);", "case killend: cut(e, 0, line.len);")]),
     ("keys.draft.lost", [(KEYS, "  if (older && e.back == 0) {", "  if (false) {")]),
-    ("keys.past.nobound", [("console/inner.h", "pastroom = 1000;", "pastroom = 2000;")]),
+    ("keys.past.nobound", [("console/line.h", "pastroom = 1000;", "pastroom = 2000;")]),
     ("keys.lf.noend", [(KEYS, "if (b == '\\r' || b == '\\n') return false;", "if (b == '\\r') return false;")]),
     ("keys.cr.noend", [(KEYS, "if (b == '\\r' || b == '\\n') return false;", "if (b == '\\n') return false;")]),
     ("libedit.eot.anyline", [(EDITOR, "  for (const char *k : off) ed.call.set(el, EL_BIND, k, \"ed-ignore\", nullptr);\n",
@@ -199,7 +200,7 @@ EDITS = [
     ("libedit.endputsmodes", [(EDITOR, "    ed->call.set(ed->el, EL_EDITMODE, 0);\n", "")]),
     ("libedit.sizestale", [(EDITOR, "    ed.call.resize(ed.el);\n    learnsize(ed);\n", "    ed.call.resize(ed.el);\n")]),
     ("libedit.ownkey.noroom", [(EDITOR, "  return roomy(ed, static_cast<size_t>(cells(c)));", "  return (void)ed, true;")]),
-    ("libedit.latin1.unbound", [(EDITOR, "  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L\"ed-insert\", nullptr);\n", "")]),
+    ("libedit.ownkey.controls", [(EDITOR, "  if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;", "  if (c == 0x7f) return false;")]),
     ("device.interm.never", [(DEVICE, "  d.interm = isatty(STDIN_FILENO);", "  d.interm = false;")]),
     # The signals that end us give the terminal back first.
     ("signals.pipe.unheld", [(DEVICE, "SIGQUIT,   SIGPIPE, SIGALRM,", "SIGQUIT,   SIGALRM,")]),
@@ -213,11 +214,12 @@ EDITS = [
     # line's end after a resize or a resumption inside the line, the window's new width not
     # kept, a stop during the answer's wait that leaves its row unshown, and the pause that
     # decides a key waited for longer.
-    ("editorbytes.resize.cursorend", [(KEYS, "  showfrom(c, 0);\n  if (c.input.cursor < c.input.line.len) go(", "  showfrom(c, 0);\n  if (false) go(")]),
-    ("editorbytes.resume.cursorend", [(KEYS, "  showfrom(e.c, 0);\n  if (e.c.input.cursor < e.c.input.line.len) go(",
-                                       "  showfrom(e.c, 0);\n  if (false) go(")]),
-    ("editorbytes.resize.widthstale", [(KEYS, "  c.input.cols = repaint(c, e.promptcols + columns(c.input.line, 0));",
-                                        "  (void)repaint(c, e.promptcols + columns(c.input.line, 0));")]),
+    ("editorbytes.resize.cursorend", [("console/lineview.cpp", "  showfrom(c, 0);\n  if (l.cursor < l.bytes.len) cursorto(",
+                                       "  showfrom(c, 0);\n  if (false) cursorto(")]),
+    ("editorbytes.resume.cursorend", [("console/lineview.cpp", "  showfrom(e.c, 0);\n  if (l.cursor < l.bytes.len) cursorto(",
+                                       "  showfrom(e.c, 0);\n  if (false) cursorto(")]),
+    ("editorbytes.resize.widthstale", [("console/lineview.cpp", "  c.input.cols = repaint(c, e.promptcols + columns(l.bytes, 0));",
+                                        "  (void)repaint(c, e.promptcols + columns(l.bytes, 0));")]),
     ("editorbytes.wait.rowunshown", [(KEYS, "  if (devheard(*c.dev, devnews::resumed)) reshow(c);  // stopped during the answer", "  if (false) reshow(c);  // stopped during the answer")]),
     ("editorbytes.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 100;")]),
     # The transcript's refusals, and what it holds.
@@ -240,6 +242,14 @@ EDITS = [
                              "  if (err != ENXIO || true) return std::strerror(err);")]),
     ("trx.why.secondname", [(TRX, ": \"has another name\";", ": \"not a regular file\";")]),
     ("trx.emptyline", [(TALK, "      o(con, \"\\n\");\n      continue;", "      asis(con, \"\\n\", 1);\n      continue;")]),
+    # The Windows transcript's reasons, where the file stands, the mark against a second
+    # palaver, and a file made only where the name is free.
+    ("windows.trx.secondname", [(WINTRX, 'return "has another name";', 'return "not a regular file";')], ("windows",)),
+    ("windows.trx.fifo", [(WINTRX, '    case FILE_TYPE_PIPE: return "a FIFO";\n', "")], ("windows",)),
+    ("windows.trx.elsewhere", [(WINTRX, "  return elsewhere(f, h);", "  return nullptr;")], ("windows",)),
+    ("windows.trx.markshared", [(WINTRX, "if (m && err != ERROR_ALREADY_EXISTS) return nullptr;", "if (m) return nullptr;")],
+     ("windows",)),
+    ("windows.trx.madethroughlink", [(WINTRX, "CREATE_NEW, asitself", "OPEN_ALWAYS, asitself")], ("windows",)),
     # The queue: what was read ahead answered in one write off a terminal, each turn's own on
     # one, and everything out before each read and each wait.
     ("queue.piped.heldpastread", [("console/input.cpp", "  flush(c);\n  return devread", "  if (c.look.onterm) flush(c);\n  return devread")]),
@@ -322,7 +332,7 @@ EDITS = [
                                    "static void record(console &c, const promptpart *prompt, size_t parts) {\n  return;")]),
     ("clock.zone.utc", [("replies/clock.cpp", "!localtime_r(&at, &local)", "!gmtime_r(&at, &local)")]),
     ("fallback.redraw.once", [(FALLBACK, "  while (g == st.lastgen) {", "  if (g == st.lastgen) {")]),
-    ("keys.pieces.later", [("console/inner.h", "lineinputs = 16;", "lineinputs = 17;")]),
+    ("keys.pieces.later", [("console/line.h", "lineinputs = 16;", "lineinputs = 17;")]),
     ("keys.paste.bound", [("console/keyseq.h", "pastebound = size_t{1} << 20;", "pastebound = size_t{1} << 21;")]),
     ("keys.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 1500;")]),
     ("signals.ignored.armed", [(DEVICE, "if (sigaction(k, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;",

@@ -24,8 +24,7 @@ static console *make(device *d, const looks &l) {
   c->input.at = c->input.len = 0;
   c->input.keys = {};
   c->input.line = {};
-  c->input.cuts = {};
-  c->input.cursor = 0;
+  c->input.edit = {};
   c->input.cols = 0;
   c->input.past = {};
   c->input.libedit = nullptr;
@@ -43,6 +42,7 @@ void conclose(console *c) {
   devtrxclose(c->trx.held);  // nothing more goes there
   std::free(c->record.at);
   std::free(c->input.line.at);
+  std::free(c->input.edit.bytes.at);
   pastfree(c->input.past);
 #ifdef PALAVER_LIBEDIT
   libeditclose(*c);

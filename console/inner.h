@@ -10,37 +10,7 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "console/keyseq.h"
-
-// A run of bytes that grows as it must, on malloc alone: the console needs no C++ runtime.
-struct text {
-  char *at = nullptr;
-  size_t len = 0, cap = 0;
-};
-// Appends n bytes, and a NUL after them; false, with errno ENOMEM, if there is no room.
-bool add(text &t, const char *s, size_t n);
-
-// The longest input one read takes; the rest of a longer line is the next read's.
-inline constexpr int maxln = 254;
-// A line's inputs as the reader cuts them, at most maxln bytes each and between
-// characters: the inputs begun, and the bytes of the last.
-struct cutcount {
-  size_t inputs = 0, bytes = 0;
-};
-// Counts in a character of len bytes; answers whether it begins an input.
-inline bool counted(cutcount &c, size_t len) {
-  bool begins = c.inputs == 0 || c.bytes + len > static_cast<size_t>(maxln);
-  if (begins) {
-    ++c.inputs;
-    c.bytes = 0;
-  }
-  c.bytes += len;
-  return begins;
-}
-// A line an editor holds is handed on, and the rest of it goes on in a new line, once it
-// takes this many of the reader's inputs: no person types a line that long, and a paste
-// without a line break is taken in pieces, in time and memory that stay the same however
-// long it runs.
-inline constexpr size_t lineinputs = 16;
+#include "console/line.h"
 
 // What the console is yet to be sent: it goes out whole before each read, each wait and
 // at the exit, so a turn costs one write on a terminal, and lines read ahead off one
@@ -92,22 +62,10 @@ struct linereader {
 enum class how { undecided, plain, libedit, keys };
 
 
-// The lines answered in this conversation, that our own editor steps back through with Up:
-// at most pastroom, the oldest giving way, in a ring of count lines from first (made at the
-// first line kept); and the line being typed, kept aside as the newest while an older one
-// is shown.
-inline constexpr size_t pastroom = 1000;
-struct pastlines {
-  text *ring;
-  size_t count, first;
-  text draft;
-};
-
 // The conversation's input: how it is read, from where, the bytes read and not yet taken
 // (a plain read's whole piece, or the keys typed ahead of an editor), what the keys so far
-// tell about the next (a paste under way, and the like), and the line an editor hands
-// back, as the bytes that were typed, and its newline, with its inputs as the reader will
-// cut them. Our own editor's too: where its cursor stands in the line, the window's
+// tell about the next (a paste under way, and the like), and the line libedit hands back,
+// as the bytes that were typed, and its newline. Our own editor's: its line, the window's
 // columns as it last learned them (0 while it has not needed them), and the lines before;
 // and libedit, where it reads the lines.
 struct lineeditor;
@@ -118,8 +76,7 @@ struct typedinput {
   size_t at, len;
   keyscan keys;
   text line;
-  cutcount cuts;
-  size_t cursor;
+  editline edit;
   int cols;
   pastlines past;
   lineeditor *libedit;
@@ -229,14 +186,20 @@ piece nextpiece(console &c, const promptpart *prompt, size_t parts, bool prompte
 // Sends what is queued and reads what there is into buf, waiting patience milliseconds at
 // most unless it is -1 (see devread).
 long keyread(console &c, char *buf, size_t cap, int patience = -1);
+// What the editors' one loop over the keys meets first: a key, whole at the front of what
+// was read; the window resized or the terminal taken again (both to be drawn again, and
+// then the loop asked again); the end of the input; or a read error (in errno).
+enum class keynews { key, resized, resumed, ended, failed };
+// The next key at the input's buf + at, not yet taken (later: what the keys will tell once
+// it is), or the news that came first. What is queued goes out before each wait, and a key
+// that a pause decides waits a moment for what may follow it.
+keynews nextinput(console &c, key &k, keyscan &later);
 
 // Our own line editor (editor.cpp), where libedit cannot be had. Starts it; false if it cannot be.
 bool keyopen(console &c);
 // Draws the prompt if draw, shows the typing as it comes and answers the line with its
 // newline, good until the next line; or the end of the input, or a read error.
 piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw);
-// Gives back the lines it kept.
-void pastfree(pastlines &past);
 
 #ifdef PALAVER_LIBEDIT
 // libedit (posix/libedit.cpp), where it can be had: on a terminal that is standard input

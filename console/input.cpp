@@ -1,6 +1,4 @@
-// The keys as the editors read them, and the runs of bytes they keep.
-#include <cerrno>
-#include <cstdlib>
+// The keys as the editors read them: the one loop that waits for them and meets the news.
 #include <cstring>
 
 #include "console/inner.h"
@@ -10,20 +8,28 @@ long keyread(console &c, char *buf, size_t cap, int patience) {
   return devread(*c.dev, buf, cap, patience);
 }
 
-bool add(text &t, const char *s, size_t n) {
-  if (n > t.cap - t.len) {
-    size_t cap = t.cap ? t.cap : 256;
-    while (cap - t.len < n) cap *= 2;
-    char *p = static_cast<char *>(std::realloc(t.at, cap + 1));
-    if (!p) {
-      errno = ENOMEM;
-      return false;
+keynews nextinput(console &c, key &k, keyscan &later) {
+  typedinput &typed = c.input;
+  bool quiet = false;
+  for (;;) {
+    bool waitabit = false;
+    if (typed.at < typed.len) {
+      later = typed.keys;
+      k = nextkey(later, reinterpret_cast<const unsigned char *>(typed.buf + typed.at), typed.len - typed.at, quiet);
+      if (k.kind != keykind::more && k.kind != keykind::pause) return keynews::key;
+      waitabit = k.kind == keykind::pause;
     }
-    t.at = p;
-    t.cap = cap;
+    if (devheard(*c.dev, devnews::resized)) return keynews::resized;
+    if (devheard(*c.dev, devnews::resumed)) return keynews::resumed;
+    std::memmove(typed.buf, typed.buf + typed.at, typed.len - typed.at);  // a key begun stays, at the start
+    typed.len -= typed.at;
+    typed.at = 0;
+    if (devheard(*c.dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
+    long n = keyread(c, typed.buf + typed.len, sizeof typed.buf - typed.len, waitabit ? keypause : -1);
+    if (n == devlull) quiet = true;
+    if (n == devwoken || n == devlull) continue;
+    if (n <= 0) return n == 0 ? keynews::ended : keynews::failed;
+    quiet = false;
+    typed.len += static_cast<size_t>(n);
   }
-  std::memcpy(t.at + t.len, s, n);
-  t.len += n;
-  t.at[t.len] = '\0';
-  return true;
 }

@@ -88,14 +88,6 @@ static size_t bytesof(wchar_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-// Makes room for the next read: what is begun and not yet a character moves to the start.
-static void compact(typedinput &typed) {
-  size_t n = typed.len - typed.at;
-  std::memmove(typed.buf, typed.buf + typed.at, n);
-  typed.at = 0;
-  typed.len = n;
-}
-
 // The columns a character takes as the editor draws it: a control as ^X, a character
 // with no width of its own as its \U+ number.
 static int cells(wchar_t c) {
@@ -233,7 +225,8 @@ static bool nearfull(const lineeditor &ed, size_t n) {
 
 // One character alone is the editor's own to insert, as a key typed at its end is drawn
 // without the line again, where there is room for it: any but the controls, which its
-// keys' map would take for commands.
+// keys' map takes for commands (in a UTF-8 locale it takes the printable ones from U+00A0
+// to U+00FF for text, not for Alt's).
 static bool ownkey(const lineeditor &ed, wchar_t c) {
   if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;
   return roomy(ed, static_cast<size_t>(cells(c)));
@@ -293,16 +286,11 @@ static void known(lineeditor &ed, const unsigned char *p, size_t len) {
   }
 }
 
-// What the next key read makes for the editor: characters handed over, or nothing when it
-// is thrown away. Answers its kind: more or pause when it is not all read yet, and quiet
-// once nothing came after it for a moment.
-static keykind takekey(lineeditor &ed, bool quiet) {
+// What a key makes for the editor: characters handed over, or nothing when it is thrown away.
+static void takekey(lineeditor &ed, const key &k, const keyscan &after) {
   typedinput &typed = ed.c->input;
   auto p = reinterpret_cast<const unsigned char *>(typed.buf + typed.at);
-  keyscan after = typed.keys;
-  key k = nextkey(after, p, typed.len - typed.at, quiet);
-  if (k.kind == keykind::more || k.kind == keykind::pause) return k.kind;
-  if (runs(k, p)) return takerun(ed), k.kind;
+  if (runs(k, p)) return takerun(ed);
   typed.keys = after;
   typed.at += k.len;
   if (k.kind == keykind::text && k.pasted) {
@@ -314,7 +302,6 @@ static keykind takekey(lineeditor &ed, bool quiet) {
   } else if (k.kind == keykind::alt || k.kind == keykind::seq) {
     known(ed, p, k.len);
   }
-  return k.kind;
 }
 
 // The editor's characters, read by us so that a resize or a resumption redraws instead of
@@ -322,8 +309,6 @@ static keykind takekey(lineeditor &ed, bool quiet) {
 // one read brings is kept, so that keys typed ahead cost no read of their own.
 static int readchar(EditLine *e, wchar_t *wc) {
   lineeditor &ed = ours(e);
-  typedinput &typed = ed.c->input;
-  bool quiet = false;
   if (ed.cols < 0) learnsize(ed);  // libedit has read the window's size as the line began
   for (;;) {
     if (ed.handat < ed.handlen) {
@@ -336,19 +321,16 @@ static int readchar(EditLine *e, wchar_t *wc) {
       *wc = '\n';
       return 1;
     }
-    if (devheard(*ed.c->dev, devnews::resized) || !roomy(ed)) redraw(ed, true);
-    if (devheard(*ed.c->dev, devnews::resumed)) redraw(ed, false);
-    keykind got = typed.at < typed.len ? takekey(ed, quiet) : keykind::more;
-    if (got != keykind::more && got != keykind::pause) continue;
-    compact(typed);
-    if (devheard(*ed.c->dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
-    long k = keyread(*ed.c, typed.buf + typed.len, sizeof typed.buf - typed.len, got == keykind::pause ? keypause : -1);
-    if (k == devlull) quiet = true;
-    if (k == devwoken || k == devlull) continue;
-    if (k == 0) return 0;
-    if (k < 0) return -1;
-    quiet = false;
-    typed.len += static_cast<size_t>(k);
+    if (!roomy(ed)) redraw(ed, true);
+    key k;
+    keyscan after;
+    switch (nextinput(*ed.c, k, after)) {
+      case keynews::key: takekey(ed, k, after); break;
+      case keynews::resized: redraw(ed, true); break;
+      case keynews::resumed: redraw(ed, false); break;
+      case keynews::ended: return 0;
+      case keynews::failed: return -1;
+    }
   }
 }
 
@@ -401,8 +383,6 @@ static void setup(lineeditor &ed) {
   for (const editkey &k : editkeys) ed.call.set(el, EL_BIND, k.seq, commands[static_cast<size_t>(k.does)], nullptr);
   for (const char *k : strayaltkeys) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
   for (const char *k : off) ed.call.set(el, EL_BIND, k, "ed-ignore", nullptr);
-  // The characters from U+00A0 to U+00FF stand where its map keeps Alt's commands.
-  for (wchar_t k[2] = {0xa0, 0}; k[0] <= 0xff; ++k[0]) ed.call.wset(el, EL_BIND, k, L"ed-insert", nullptr);
   // Named in wide characters, which the editor keeps as they are: the narrow names it would
   // copy, and never free.
   ed.call.wset(el, EL_ADDFN, L"palaver-insert", L"puts typed text in the line", inserted);

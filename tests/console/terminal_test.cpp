@@ -126,6 +126,27 @@ TEST_F(Tty, OurEchoShowsControlCharactersAsTheTerminalWould) {
   EXPECT_EQ(shown(), "");
 }
 
+TEST_F(Tty, OurEditorShowsEachByteThatBeginsNoCharacterByItsNumberAndErasesItWhole) {
+  // Each byte alone, then Backspace and text: the line answered is the one the screen
+  // shows, as the terminal draws nothing for a bare byte and the editor counted a column.
+  static const char hex[] = "0123456789ABCDEF";
+  const promptpart prompt[] = {{7, "> "}};
+  for (int b = 0x80; b <= 0xff; ++b) {
+    SCOPED_TRACE(b);
+    onterminal("xterm", nullptr, true);
+    dev->script = {typed("ab" + std::string(1, static_cast<char>(b)) + "\177cd\r")};
+    lnopen(*con, 0);
+    flush(*con);
+    dev->out.clear();  // the paste's markers asked for
+    char buf[255];
+    ASSERT_EQ(getln(*con, buf, prompt), 1);
+    EXPECT_STREQ(buf, "abcd");
+    std::string rubbed;
+    for (int i = 0; i < 7; ++i) rubbed += "\b \b";
+    EXPECT_EQ(shown(), std::string("\033[37m> ab\\U+DC") + hex[b >> 4] + hex[b & 15] + rubbed + "cd\r\n");
+  }
+}
+
 TEST_F(Tty, AWarningStandsBelowWhatWasSaidAndAfterTheFirstClear) {
   auto lost = [&] { tell(*con, "write trans.txt", "not a regular file", "; the conversation goes on without it"); };
   const std::string told = "palaver: cannot write trans.txt: not a regular file; the conversation goes on without it\n";

@@ -640,6 +640,31 @@ TEST(Keys, EveryCharacterAndByteReachesTheLineThroughTheEditor) {
   }
 }
 
+TEST(Keys, AControlTypedAloneReachesTheLine) {
+  // Each C1 control as a key of its own, and a tab pasted alone: one character a read,
+  // which the editor must take as text, not look up among its commands.
+  Terminal t({"/t"});
+  ASSERT_TRUE(t.prompt());
+  std::string want;
+  for (int c = 0x80; c < 0xa0; ++c) {
+    std::string key = std::string("\xc2") + static_cast<char>(c);
+    int was = t.cursor().col + Terminal::cols * t.cursor().row;
+    t.type(key);
+    ASSERT_TRUE(t.until([&] { return t.cursor().col + Terminal::cols * t.cursor().row != was; })) << std::hex << c;
+    want += key;
+  }
+  t.type("\r");
+  ASSERT_TRUE(t.prompt());
+  t.type("\033[200~\t\033[201~");
+  ASSERT_TRUE(t.until([&] { return t.cursor().col > 6; })) << "the tab pasted";
+  t.type("\rx\r");
+  EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
+  std::vector<std::string> got = typed(t.dir.read("trans.txt"));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], want);
+  EXPECT_EQ(got[1], "\t");
+}
+
 TEST(Keys, AByteThatBeginsNoCharacterShowsAsItsNumberAndIsErasedWhole) {
   // Each byte that begins no character alone, then Backspace and more text: the row shows
   // the line that is answered and recorded. Then bytes kept in the line, shown by number.

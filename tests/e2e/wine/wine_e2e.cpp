@@ -23,6 +23,7 @@
 
 // program is wine64, which runs palaver.exe: the first argument of every run.
 static std::string linuxexe;  // the Linux build of the same sources, to answer beside it
+static std::string winexe, feedexe;  // palaver.exe, and the Windows program that starts it
 
 // What a text stream on Windows makes of bytes: every LF as CR LF.
 static std::string crlf(const std::string &s) {
@@ -76,6 +77,32 @@ TEST(WinePipes, ConversationsAreLinuxsBytesWithEveryLfAsCrLf) {
     EXPECT_TRUE(r.out.ends_with("Bye.\r\n\r\n")) << testing::PrintToString(r.out);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(exited(r.status, 0));
+  }
+}
+
+// A Windows program gives palaver.exe a pipe of Windows' own: when its writer closes it, a
+// read fails as ERROR_BROKEN_PIPE, and that is the end of the input, as a file's end is.
+TEST(WinePipes, InputFromAWindowsPipeOrFileEndsAsInputEnds) {
+  ASSERT_FALSE(feedexe.empty()) << "feed.exe was not given";
+  const struct {
+    const char *how;
+    std::string typed, linux;
+  } cases[] = {
+      {"pipe", "hello\nhelp\n",
+       banner + you + hello + you + "\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n" + you + ending + bye},
+      {"file", "hello\nhelp\n",
+       banner + you + hello + you + "\nCOMPUTER:  To terminate our conversation, enter X.\r\n\r\n" + you + ending + bye},
+      {"closed", "hello\n", banner + you + ending + bye},  // closed before a byte was written
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    Scratch dir;
+    Running run({c.how, winexe.c_str()}, dir, {}, [] { leading = feedexe; }, nullptr);
+    run.type(c.typed);
+    Outcome r = run.finish();
+    EXPECT_EQ(r.out, crlf(c.linux));
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(exited(r.status, 0)) << r.status;
   }
 }
 
@@ -491,12 +518,13 @@ TEST(WineConsole, NeedsLibvterm) { GTEST_SKIP() << "libvterm is not installed: a
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s wine64 palaver.exe [the Linux palaver] [gtest flags]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s wine64 palaver.exe [the Linux palaver [feed.exe]] [gtest flags]\n", argv[0]);
     return 2;
   }
   program = argv[1];
-  leading = argv[2];
+  leading = winexe = argv[2];
   if (argc > 3) linuxexe = argv[3];
+  if (argc > 4) feedexe = argv[4];
   budgeted(std::chrono::seconds(100));  // of the 120 s CTest gives each case
   return RUN_ALL_TESTS();
 }
