@@ -1,6 +1,7 @@
 # The web preset's two programs from the same objects: palaver.js, the program of standard
 # input and output under node, with trans.txt on node's own file system; and the page,
-# build/web/index.html and the files beside it, with the terminal component from npm.
+# alone in build/web/site/ (index.html and the files it loads, nothing of the build's), with
+# the terminal component from npm.
 # Under Asyncify the wait for a key and the wait for the next second are awaits, so the
 # turn cycle stays as it is.
 set(webdir ${PROJECT_SOURCE_DIR}/console/web)
@@ -21,20 +22,23 @@ target_compile_definitions(page PRIVATE PALAVER_VERSION="${PROJECT_VERSION}")
 target_compile_options(page PRIVATE -fno-rtti)
 target_link_options(page PRIVATE ${webflags} -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=palaver
   -sEXPORTED_RUNTIME_METHODS=FS "SHELL:--pre-js ${webdir}/page.js" "SHELL:--js-library ${clockjs}")
-set_target_properties(page PROPERTIES LINK_DEPENDS "${webdir}/device.js;${webdir}/page.js;${clockjs}")
+set(site ${CMAKE_CURRENT_BINARY_DIR}/site)
+set_target_properties(page PROPERTIES LINK_DEPENDS "${webdir}/device.js;${webdir}/page.js;${clockjs}" RUNTIME_OUTPUT_DIRECTORY ${site})
 
-# The page's own files, and the terminal component as npm ci put it in web/node_modules.
+# The page's own files, and the terminal component and its fit to the window as npm ci put
+# them in web/node_modules.
 set(xterm ${PROJECT_SOURCE_DIR}/web/node_modules/@xterm/xterm)
-if(NOT EXISTS ${xterm}/lib/xterm.js)
+set(fit ${PROJECT_SOURCE_DIR}/web/node_modules/@xterm/addon-fit)
+if(NOT EXISTS ${xterm}/lib/xterm.js OR NOT EXISTS ${fit}/lib/addon-fit.js)
   message(FATAL_ERROR "the page's terminal component is not there: (cd web && npm ci)")
 endif()
 set(pagefiles ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/talk.js
-  ${PROJECT_SOURCE_DIR}/web/talk.css ${xterm}/lib/xterm.js ${xterm}/css/xterm.css)
+  ${PROJECT_SOURCE_DIR}/web/talk.css ${xterm}/lib/xterm.js ${xterm}/css/xterm.css ${fit}/lib/addon-fit.js)
 foreach(f ${pagefiles})
   get_filename_component(name ${f} NAME)
-  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${name}
+  add_custom_command(OUTPUT ${site}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${site}/${name}
     DEPENDS ${f} VERBATIM)
-  list(APPEND copied ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  list(APPEND copied ${site}/${name})
 endforeach()
 add_custom_target(pagefiles ALL DEPENDS ${copied})
 

@@ -1,13 +1,18 @@
-// The page in headless chromium, served on 127.0.0.1, against the Linux build on libvterm:
-// one conversation typed as key events (keys of the line editor, a paste, a resize), its
-// screens read back from the terminal component (rows, colours, cursor) and compared with
-// those the Linux build draws for the same keys and the same clock that stands still; the
-// trans.txt the page saves compared byte for byte with the Linux build's; then talking
-// again, from the keyboard alone. With a fifth argument, the page after the paste is also
-// saved as a picture there. Then the clock past 2038 in the page: the seconds of clocks.mjs,
-// each in a conversation of its own, in the browser's zone set to each of their zones.
+// The page in headless chromium, served on 127.0.0.1, as a visitor uses it, against the
+// Linux build on libvterm: one conversation typed as key events (keys of the line editor, a
+// paste, the window resized), its screens read back from the terminal component (rows,
+// colours, cursor) and compared with those the Linux build draws for the same keys and the
+// same clock that stands still; trans.txt and the conversation saved while it goes on, after
+// the parting and after talking again, trans.txt byte for byte the Linux build's and the
+// conversation whole after the parting; then talking again, from the keyboard alone. Then
+// the page at a desktop's and a phone's window: the terminal fills it and nothing scrolls,
+// the focus goes only to what is shown, the keys' list opens from the keyboard, and
+// axe-core finds nothing to fault. Then the clock past 2038 in the page: the seconds of
+// clocks.mjs, each in a conversation of its own, in the browser's zone set to each of their
+// zones. With a fifth argument, the pictures of the page at both windows are saved there
+// (PICTURE, and PICTURE with -phone before its extension).
 //
-// node page.mjs BUILD-DIR SCREENS PALAVER FROZEN-CLOCK [PICTURE]
+// node page.mjs SITE-DIR SCREENS PALAVER FROZEN-CLOCK [PICTURE]
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -19,7 +24,7 @@ import {serve} from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const {chromium} = await import(path.join(here, '../../web/node_modules/playwright-core/index.mjs'));
-const [build, screens, palaver, frozenlib, picture] = process.argv.slice(2);
+const [site, screens, palaver, frozenlib, picture] = process.argv.slice(2);
 const frozen = 1798117620;  // as tests/frozen.cpp: Thursday, 24 December 2026, 13:07:00 UTC
 
 // What xterm.js sends for each key the conversation presses, which the Linux build is typed.
@@ -33,7 +38,7 @@ const sends = {
 const steps = [
   {look: 'the banner'},
   {type: 'I want a new car'}, {press: 'Enter'}, {look: 'a keyword answer'},
-  {type: 'What time is it?'}, {press: 'Enter'}, {look: 'the clock'},
+  {type: 'What time is it?'}, {press: 'Enter'}, {look: 'the clock'}, {save: true},
   {type: 'hellp'}, {press: 'Backspace'}, {type: 'o'}, {press: 'Enter'}, {look: 'Backspace'},
   {keys: 'Café Ω'}, {press: 'Backspace'}, {press: 'Enter'}, {look: 'letters beyond ASCII'},
   {type: 'abc def'}, {press: 'Control+W'}, {type: 'xyz'},
@@ -78,6 +83,10 @@ function linux() {
   return JSON.parse(out);
 }
 
+// A trans.txt or a saved conversation as lines to compare: no CR, no blanks at a line's
+// end, and no empty lines (the saved text keeps the rows a person saw, trans.txt the texts).
+const plain = (t) => t.replace(/\r/g, '').split('\n').map((l) => l.trimEnd()).filter((l) => l);
+
 // The page at each second of clocks.mjs, in each of its zones as the browser's zone: the
 // clock stands at the second the address's fragment names. Answers what went wrong.
 async function pastclocks(browser, origin) {
@@ -87,7 +96,9 @@ async function pastclocks(browser, origin) {
     await context.addInitScript('Date.now = () => Number(location.hash.slice(1)) * 1000;');
     const page = await context.newPage();
     for (const c of clocks) {
-      await page.goto(`${origin}/#${c.at}`);
+      // A parameter of its own, so that each is a page loaded anew: a fragment alone would go
+      // on with the conversation before, where an answer of the clock before is seen.
+      await page.goto(`${origin}/?at=${c.at}#${c.at}`);
       await page.waitForFunction(() => window.page.conversation?.page.idle(), null, {timeout: 30000});
       await page.keyboard.type('What time is it?');
       await page.keyboard.press('Enter');
@@ -112,55 +123,98 @@ async function pastclocks(browser, origin) {
   return wrong;
 }
 
-const {origin, asked, close} = await serve(build);
+const {origin, asked, close} = await serve(site);
 const browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox']});
 const failures = [];
-try {
-  const context = await browser.newContext({viewport: {width: 1000, height: 700}, timezoneId: 'UTC', acceptDownloads: true});
-  // The page's wall clock stands still at the Linux build's second; its steady clock runs.
+const elsewhere = [];
+
+// A visitor's tab at a window of that size, on the page at that address, with the wall clock
+// standing still at the Linux build's second (its steady clock runs) and the browser at UTC.
+async function visit(viewport, address) {
+  const context = await browser.newContext({viewport, timezoneId: 'UTC', acceptDownloads: true});
   await context.addInitScript(`Date.now = () => ${frozen * 1000};`);
   const page = await context.newPage();
-  const elsewhere = [];
   page.on('request', (r) => { if (!r.url().startsWith(origin + '/')) elsewhere.push(r.url()); });
   page.on('pageerror', (e) => failures.push('the page threw: ' + e.message));
-  await page.goto(origin + '/?t');
+  page.loads = 0;
+  page.on('request', (r) => { if (r.isNavigationRequest()) ++page.loads; });
+  await page.goto(origin + address);
+  return page;
+}
 
-  const idle = () => page.waitForFunction(() => {
-    const c = window.page.conversation;
-    return c && (c.over || c.page.idle());
-  }, null, {timeout: 30000});
-  const over = () => page.waitForFunction(() => window.page.conversation.over, null, {timeout: 30000});
-  // The screen as the terminal component holds it: as the Linux build's screens tell it.
-  const look = () => page.evaluate(() => {
-    const t = window.page.term, b = t.buffer.active;
-    const colour = (cell, fore) => fore ? (cell.isFgDefault() ? -1 : cell.isFgPalette() ? cell.getFgColor() : -2)
-      : (cell.isBgDefault() ? -1 : cell.isBgPalette() ? cell.getBgColor() : -2);
-    const rows = [], fg = [], bg = [];
-    for (let y = 0; y < t.rows; ++y) {
-      const line = b.getLine(b.viewportY + y);
-      rows.push(line.translateToString(true));
-      const f = [], g = [];
-      for (let x = 0; x < t.cols; ++x) {
-        const cell = line.getCell(x);
-        f.push(colour(cell, true));
-        g.push(colour(cell, false));
-      }
-      fg.push(f);
-      bg.push(g);
+const idle = (page) => page.waitForFunction(() => {
+  const c = window.page.conversation;
+  return c && (c.over || c.page.idle());
+}, null, {timeout: 30000});
+const over = (page) => page.waitForFunction(() => window.page.conversation.over, null, {timeout: 30000});
+// The screen as the terminal component holds it: as the Linux build's screens tell it.
+const look = (page) => page.evaluate(() => {
+  const t = window.page.term, b = t.buffer.active;
+  const colour = (cell, fore) => fore ? (cell.isFgDefault() ? -1 : cell.isFgPalette() ? cell.getFgColor() : -2)
+    : (cell.isBgDefault() ? -1 : cell.isBgPalette() ? cell.getBgColor() : -2);
+  const rows = [], fg = [], bg = [];
+  for (let y = 0; y < t.rows; ++y) {
+    const line = b.getLine(b.viewportY + y);
+    rows.push(line.translateToString(true));
+    const f = [], g = [];
+    for (let x = 0; x < t.cols; ++x) {
+      const cell = line.getCell(x);
+      f.push(colour(cell, true));
+      g.push(colour(cell, false));
     }
-    const shape = t._core.coreService.decPrivateModes.cursorStyle || t.options.cursorStyle;
-    return {rows, fg, bg, cursor: [b.cursorY, b.cursorX], block: shape === 'block'};
-  });
+    fg.push(f);
+    bg.push(g);
+  }
+  const shape = t._core.coreService.decPrivateModes.cursorStyle || t.options.cursorStyle;
+  return {rows, fg, bg, cursor: [b.cursorY, b.cursorX], block: shape === 'block'};
+});
+// What the link of that id saves, clicked: its file's name and its bytes as Latin-1.
+async function saved(page, id) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#' + id)]);
+  return {name: download.suggestedFilename(), text: fs.readFileSync(await download.path(), 'latin1')};
+}
+const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.className);
+// The window at that size, once the page has fitted the terminal to it.
+async function resized(page, viewport) {
+  await page.setViewportSize(viewport);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+const size = (page) => page.evaluate(() => [window.page.term.cols, window.page.term.rows]);
+
+// The window at which this browser fits the terminal to cols by rows, found on a page of its
+// own: the cell's size is the font's, which is this machine's.
+async function windowfor(probe, cols, rows) {
+  let viewport = {width: 1000, height: 700};
+  for (let tries = 0; tries < 6; ++tries) {
+    await resized(probe, viewport);
+    const got = await probe.evaluate(() => {
+      const cell = window.page.term._core._renderService.dimensions.css.cell;
+      return {cols: window.page.term.cols, rows: window.page.term.rows, width: cell.width, height: cell.height};
+    });
+    if (got.cols === cols && got.rows === rows) return viewport;
+    const step = (want, has, cell) => (want === has ? 0 : Math.floor((want - has + 0.5) * cell));
+    viewport = {width: viewport.width + step(cols, got.cols, got.width), height: viewport.height + step(rows, got.rows, got.height)};
+  }
+  throw new Error(`no window fits the terminal to ${cols} by ${rows}`);
+}
+
+// The conversation of the steps, beside the Linux build's, with trans.txt and the
+// conversation saved on the way, after the parting and after talking again.
+async function conversation() {
+  const probe = await visit({width: 1000, height: 700}, '/?t');
+  const classic = await windowfor(probe, 80, 24), smaller = await windowfor(probe, 60, 18);
+  await probe.context().close();
+
+  const page = await visit(classic, '/?t');
   const paste = (text) => page.evaluate((s) => {
     const data = new DataTransfer();
     data.setData('text/plain', s);
     document.querySelector('.xterm-helper-textarea').dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
   }, text);
-
   // Letters as a keyboard or an input method hands them to the page: a key event with its
   // text (the test's keyboard.type would put a letter beyond its layout in by an input
   // event, which xterm.js takes only outside its screen-reader mode).
-  const cdp = await context.newCDPSession(page);
+  const cdp = await page.context().newCDPSession(page);
   const letters = async (text) => {
     for (const ch of text) {
       await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', text: ch, unmodifiedText: ch, key: ch});
@@ -169,8 +223,10 @@ try {
   };
 
   const want = linux();
+  const kept = Buffer.from(want[want.length - 1], 'utf8').toString('latin1');
   const looks = [];
-  await idle();
+  let early = null;
+  await idle(page);
   for (const s of steps) {
     if (s.type) await page.keyboard.type(s.type);
     if (s.keys) await letters(s.keys);
@@ -184,12 +240,19 @@ try {
     }
     if (s.press) await page.keyboard.press(s.press);
     if (s.paste) await paste(s.paste);
-    if (s.resize) await page.evaluate(([r, c]) => window.page.term.resize(c, r), s.resize);
+    if (s.resize) await resized(page, smaller);
+    // Both saved while the conversation goes on, and the keyboard back in the terminal by
+    // Tab from the last link.
+    if (s.save) {
+      early = {said: await saved(page, 'said'), trans: await saved(page, 'save')};
+      await page.keyboard.press('Tab');
+      const at = await focused(page);
+      if (!at.includes('xterm-helper-textarea')) failures.push('Tab from "Save trans.txt" reaches ' + JSON.stringify(at));
+    }
     if (s.look || s.end) {
-      if (s.end) await over();
-      await idle();
-      looks.push({what: s.look || 'the parting', screen: seen(await look())});
-      if (picture && s.look === 'a paste of two lines') await page.screenshot({path: picture});
+      if (s.end) await over(page);
+      await idle(page);
+      looks.push({what: s.look || 'the parting', screen: seen(await look(page))});
     }
   }
   for (let i = 0; i < looks.length; ++i) {
@@ -204,30 +267,70 @@ try {
   }
 
   // Talking again, with no reload and from the keyboard: the button has the focus.
-  const focused = await page.evaluate(() => document.activeElement.id);
-  if (focused !== 'again') failures.push('after the parting the focus is on ' + JSON.stringify(focused) + ', not the button to talk again');
+  const after = await focused(page);
+  if (after !== 'again') failures.push('after the parting the focus is on ' + JSON.stringify(after) + ', not the button to talk again');
 
-  // trans.txt, saved from the link, byte for byte the Linux build's.
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-  const saved = fs.readFileSync(await download.path(), 'latin1');
-  const kept = Buffer.from(want[want.length - 1], 'utf8').toString('latin1');
-  if (download.suggestedFilename() !== 'trans.txt') failures.push('the link saves ' + download.suggestedFilename());
-  if (saved !== kept) failures.push(`the saved trans.txt:\n${JSON.stringify(saved)}\nthe Linux build's:\n${JSON.stringify(kept)}`);
-
-  await page.focus('#again');
-
-  await page.keyboard.press('Enter');
-  await idle();
+  // trans.txt, saved from the link while the conversation went on and after the parting: as
+  // far as it had come, and then byte for byte the Linux build's.
+  const trans = await saved(page, 'save');
+  if (trans.name !== 'trans.txt') failures.push('the link saves ' + trans.name);
+  if (trans.text !== kept) failures.push(`the saved trans.txt:\n${JSON.stringify(trans.text)}\nthe Linux build's:\n${JSON.stringify(kept)}`);
+  const clock = kept.indexOf('It is now');
+  const sofar = kept.slice(0, kept.indexOf('YOU:  ', clock) + 6);
+  if (early.trans.text !== sofar) failures.push(`trans.txt saved after the clock's answer:\n${JSON.stringify(early.trans.text)}\nwhere it stood:\n${JSON.stringify(sofar)}`);
+  // The conversation, readable after the parting and saved as plain text: every line of it
+  // in order, the exit line too, which trans.txt leaves out; while it went on, as far as it
+  // had come, with the prompt last.
+  const whole = plain(kept);
+  whole[whole.lastIndexOf('YOU:')] = 'YOU:  x';
+  const said = await saved(page, 'said');
+  if (said.name !== 'conversation.txt') failures.push('the conversation is saved as ' + said.name);
+  if (!said.text.endsWith('\n') || said.text.includes('\r') || said.text.includes('\x1b')) failures.push('the saved conversation is not plain text: ' + JSON.stringify(said.text));
   try {
-    assert.deepEqual(seen(await look()), seen(want[0]));
+    assert.deepEqual(plain(said.text), whole);
+  } catch (e) {
+    failures.push('the conversation saved after the parting is not the whole of it: ' + e.message.slice(0, 2500));
+  }
+  try {
+    assert.deepEqual(plain(early.said.text), plain(sofar));
+  } catch (e) {
+    failures.push('the conversation saved after the clock\'s answer: ' + e.message.slice(0, 1500));
+  }
+  // What the terminal holds, scrolled back: the conversation, not only the parting.
+  const shown = await page.evaluate(() => {
+    const b = window.page.term.buffer.active, rows = [];
+    for (let y = 0; y < b.length; ++y) rows.push(b.getLine(y).translateToString(true));
+    return rows.join('\n');
+  });
+  for (const line of ['YOU:  I want a new car', 'YOU:  because I can', 'YOU:  x', '{TERMINATING CONVERSATION}']) {
+    if (!shown.includes(line)) failures.push(`after the parting the terminal no longer holds ${JSON.stringify(line)}`);
+  }
+
+  // Talking again at the classic size: it begins as the first one did, and what is saved is
+  // the new conversation's.
+  await resized(page, classic);
+  await page.focus('#again');
+  await page.keyboard.press('Enter');
+  await idle(page);
+  try {
+    assert.deepEqual(seen(await look(page)), seen(want[0]));
   } catch (e) {
     failures.push('talking again does not begin as the first conversation did: ' + e.message.slice(0, 1500));
   }
   await page.keyboard.type('hello');
   await page.keyboard.press('Enter');
-  await idle();
-  const again = seen(await look()).rows;
+  await idle(page);
+  const again = seen(await look(page)).rows;
   if (again[11] !== 'YOU:  hello' || again[13] !== 'COMPUTER:  Hello.') failures.push('the second conversation shows\n' + again.join('\n'));
+  const second = kept.slice(0, kept.indexOf('YOU:  ') + 6) + 'hello\n\nCOMPUTER:  Hello.\r\n\r\nYOU:  ';
+  const trans2 = await saved(page, 'save'), said2 = await saved(page, 'said');
+  if (trans2.text !== second) failures.push(`trans.txt saved in the second conversation:\n${JSON.stringify(trans2.text)}\nnot\n${JSON.stringify(second)}`);
+  try {
+    assert.deepEqual(plain(said2.text), plain(second));
+  } catch (e) {
+    failures.push('the second conversation saved: ' + e.message.slice(0, 1500));
+  }
+  await page.focus('.xterm-helper-textarea');
   // What a screen reader reads: the rows in the terminal's accessibility tree.
   const tree = () => document.querySelector('.xterm-accessibility-tree')?.textContent || '';
   const read = await page.waitForFunction(() => {
@@ -236,40 +339,167 @@ try {
   }, null, {timeout: 5000}).then((h) => h.jsonValue(), () => page.evaluate(tree));
   if (!read.includes('COMPUTER:  Hello.')) failures.push('a screen reader is given ' + JSON.stringify(read.slice(0, 300)));
   // The keyboard alone leaves the terminal for the page's controls, and comes back to it.
-  const focus = () => page.evaluate(() => document.activeElement.id || document.activeElement.className);
   await page.keyboard.press('Shift+Tab');
-  const left = await focus();
+  const left = await focused(page);
   await page.keyboard.press('Tab');
-  const back = await focus();
+  const back = await focused(page);
   if (left !== 'save' || !back.includes('xterm-helper-textarea')) failures.push(`Shift-Tab from the terminal reaches ${left}, and Tab then ${back}`);
   // A page has no signals: Ctrl-C, which ends palaver on a terminal, stands in the line.
   await page.keyboard.press('Control+C');
-  await idle();
-  const typed = seen(await look());
+  await idle(page);
+  const typed = seen(await look(page));
   if (typed.rows[typed.cursor[0]] !== 'YOU:  ^C') failures.push('Ctrl-C shows as ' + JSON.stringify(typed.rows[typed.cursor[0]]));
   await page.keyboard.press('Backspace');
   // Ctrl-D on an empty line closes the input, which parts as x does.
   await page.keyboard.press('Control+D');
-  await over();
-  await idle();
-  const closed = seen(await look()).rows;
+  await over(page);
+  await idle(page);
+  const closed = seen(await look(page)).rows;
   if (closed[0] !== 'Bye.' || closed.slice(1).some((r) => r !== '')) failures.push('Ctrl-D on an empty line leaves\n' + closed.join('\n'));
-  // From the parting, Shift-Tab twice reaches the checkbox, and Space starts a conversation
-  // without the transcript.
-  await page.keyboard.press('Shift+Tab');
-  await page.keyboard.press('Shift+Tab');
-  const control = await page.evaluate(() => document.activeElement.id);
-  if (control !== 'transcript') failures.push('Shift-Tab twice from "Talk again" reaches ' + JSON.stringify(control));
+  // From the parting, Shift-Tab three times reaches the checkbox, and Space starts a
+  // conversation without the transcript.
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Shift+Tab');
+  const control = await focused(page);
+  if (control !== 'transcript') failures.push('Shift-Tab three times from "Talk again" reaches ' + JSON.stringify(control));
   await page.keyboard.press('Space');
-  await idle();
-  const plain = await page.evaluate(() => [window.page.conversation.module.arguments.length, document.getElementById('save').hidden]);
-  const fresh = seen(await look()).rows;
-  if (plain[0] !== 0 || !plain[1] || fresh[9] !== 'COMPUTER:  Talk to me.') failures.push(`unchecking the transcript gives arguments ${plain[0]}, the link hidden ${plain[1]}, and\n${fresh.join('\n')}`);
+  await idle(page);
+  const plainrun = await page.evaluate(() => [window.page.conversation.module.arguments.length, document.getElementById('save').hidden]);
+  const fresh = seen(await look(page)).rows;
+  if (plainrun[0] !== 0 || !plainrun[1] || fresh[9] !== 'COMPUTER:  Talk to me.') failures.push(`unchecking the transcript gives arguments ${plainrun[0]}, the link hidden ${plainrun[1]}, and\n${fresh.join('\n')}`);
+  if (page.loads !== 1) failures.push(`the page was loaded ${page.loads} times`);
+  await page.context().close();
+}
+
+// What fails the page at its window: a scroll, a terminal below the floor or short of its
+// place by a row or a column or more, the prompt out of view.
+async function fits(page, what) {
+  const got = await page.evaluate(() => {
+    const t = window.page.term, cell = t._core._renderService.dimensions.css.cell;
+    const place = document.getElementById('terminal').getBoundingClientRect();
+    const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const b = t.buffer.active, doc = document.documentElement;
+    return {cols: t.cols, rows: t.rows, cell: [cell.width, cell.height], place: [place.width, place.height],
+      screen: [screen.width, screen.height], prompt: screen.top + (b.cursorY + 1) * cell.height,
+      row: b.getLine(b.baseY + b.cursorY).translateToString(true), window: [innerWidth, innerHeight],
+      scroll: [doc.scrollWidth, doc.scrollHeight]};
+  });
+  const faults = [];
+  if (got.scroll[0] > got.window[0]) faults.push(`it scrolls sideways (${got.scroll[0]} px in ${got.window[0]})`);
+  if (got.scroll[1] > got.window[1]) faults.push(`it scrolls (${got.scroll[1]} px in ${got.window[1]})`);
+  if (got.cols < 40 || got.rows < 12) faults.push(`the terminal is ${got.cols} by ${got.rows}, below 40 by 12`);
+  const scrollbar = 14;
+  if (got.place[0] - got.screen[0] >= got.cell[0] + scrollbar || got.place[1] - got.screen[1] >= got.cell[1]) {
+    faults.push(`the terminal, ${got.screen[0]} by ${got.screen[1]} px, leaves its place of ${got.place[0]} by ${got.place[1]} px empty`);
+  }
+  if (got.prompt > got.window[1] || !got.row.startsWith('YOU:')) faults.push(`the prompt's row ends at ${got.prompt} px: ${JSON.stringify(got.row)}`);
+  if (faults.length) failures.push(`at ${what}: ${faults.join('; ')}`);
+  return got;
+}
+
+// What axe-core finds to fault on the page as it stands.
+async function axe(page, what) {
+  await page.addScriptTag({path: path.join(here, '../../web/node_modules/axe-core/axe.min.js')});
+  const found = await page.evaluate(() => window.axe.run(document).then((r) => r.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`)));
+  if (found.length) failures.push(`axe-core at ${what}:\n${found.join('\n')}`);
+}
+
+// Tab from the terminal through the page and back to it: each stop is a control in view.
+async function taborder(page, what) {
+  await page.focus('.xterm-helper-textarea');
+  const stops = [];
+  for (let i = 0; i < 10; ++i) {
+    await page.keyboard.press('Tab');
+    const stop = await page.evaluate(() => {
+      const e = document.activeElement, box = e.getBoundingClientRect();
+      const name = e.id || e.className || e.tagName;
+      if (e === document.body) return {name, shown: true, body: true};
+      const shown = e.checkVisibility({visibilityProperty: true}) && box.width > 0 && box.height > 0 &&
+        box.bottom <= innerHeight && box.right <= innerWidth && box.top >= 0 && box.left >= 0;
+      return {name, shown};
+    });
+    if (i === 0 && stop.body) failures.push(`at ${what} the first Tab from the terminal reaches nothing`);
+    if (!stop.shown) failures.push(`at ${what} Tab reaches ${stop.name}, which is not in view`);
+    stops.push(stop.name);
+    if (stop.name.includes('xterm-helper-textarea')) return stops;
+  }
+  failures.push(`at ${what} Tab from the terminal never comes back to it: ${stops.join(', ')}`);
+  return stops;
+}
+
+// A desktop's window: the terminal fills it, the focus goes only to what is shown, and a
+// resize to a phone's window gives palaver a resize: Backspace over a row's edge at the new
+// width takes the character before it.
+async function desktop() {
+  const page = await visit({width: 1280, height: 800}, '/');
+  await idle(page);
+  for (const line of ['I want a new car', 'What time is it?']) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+    await idle(page);
+  }
+  await fits(page, '1280 by 800');
+  const stops = await taborder(page, '1280 by 800');
+  if (!stops.includes('transcript') || !stops.includes('said') || stops.includes('save') || stops.includes('again')) failures.push('at 1280 by 800 Tab goes through ' + stops.join(', '));
+  await axe(page, '1280 by 800');
+  if (picture) await page.screenshot({path: picture});
+  const wide = await size(page);
+  await resized(page, {width: 390, height: 844});
+  const [cols] = await size(page);
+  if (cols >= wide[0]) failures.push(`the terminal stays ${wide[0]} columns wide at a phone's window`);
+  await page.keyboard.type('a'.repeat(cols - 6) + 'b');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Backspace');
+  await idle(page);
+  const edge = seen(await look(page));
+  const line = 'YOU:  ' + 'a'.repeat(cols - 7);
+  if (edge.rows[edge.cursor[0]] !== line || edge.rows[edge.cursor[0] + 1] !== '' || edge.cursor[1] !== cols - 1) {
+    failures.push(`Backspace over the row's edge after the window's resize to ${cols} columns leaves\n${edge.rows.join('\n')}\ncursor ${edge.cursor}`);
+  }
+  await fits(page, 'a desktop\'s window resized to 390 by 844');
+  await page.context().close();
+}
+
+// A phone's window, with the transcript asked for among other parameters: the page fits
+// it, the keys' list opens from the keyboard and is read as a list, and the terminal
+// makes room for it.
+async function phone() {
+  const page = await visit({width: 390, height: 844}, '/?x&t');
+  await idle(page);
+  await page.keyboard.type('hello');
+  await page.keyboard.press('Enter');
+  await idle(page);
+  await fits(page, '390 by 844');
+  if (picture) await page.screenshot({path: picture.replace(/(\.[^.]*)?$/, '-phone$1')});
+  const ticked = await page.evaluate(() => document.getElementById('transcript').checked);
+  const trans = await saved(page, 'save');
+  if (!ticked || !trans.text.endsWith('YOU:  hello\n\nCOMPUTER:  Hello.\r\n\r\nYOU:  ')) failures.push(`at ?x&t the box is ticked ${ticked}, and trans.txt is ${JSON.stringify(trans.text)}`);
+  await axe(page, '390 by 844');
+  // The keys: the first stop after the terminal, opened with Enter.
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  const keys = await page.locator('#keys').ariaSnapshot();
+  for (const key of ['Enter', 'Ctrl-D', 'Backspace', 'Up', 'Tab']) if (!keys.includes(key)) failures.push(`the keys' list, as a screen reader is given it, has no ${key}:\n${keys}`);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.focus('.xterm-helper-textarea');
+  await fits(page, '390 by 844 with the keys shown');
+  await axe(page, '390 by 844 with the keys shown');
+  await taborder(page, '390 by 844 with the keys shown');
+  await page.context().close();
+}
+
+try {
+  // Each a visitor's tab of its own.
+  for (const one of [conversation, desktop, phone]) {
+    await one().catch((e) => failures.push(`${one.name}: ${e.stack}`));
+  }
+  failures.push(...await pastclocks(browser, origin));
   if (asked.some((u) => u.includes('favicon'))) failures.push('the page asks for a favicon');
   if (elsewhere.length) failures.push('the page asks another host for ' + elsewhere.join(', '));
-  const reloads = asked.filter((u) => u === '/?t').length;
-  if (reloads !== 1) failures.push(`the page was loaded ${reloads} times`);
-  failures.push(...await pastclocks(browser, origin));
+  // The folder holds the page and what it loads, nothing else.
+  const loaded = new Set(asked.map((u) => u.split('?')[0].slice(1) || 'index.html'));
+  const unloaded = fs.readdirSync(site).filter((f) => !loaded.has(f));
+  if (unloaded.length) failures.push(`the folder to publish holds what the page never loads: ${unloaded.join(', ')}`);
 } finally {
   await browser.close();
   close();
@@ -278,5 +508,5 @@ if (failures.length) {
   console.error(failures.join('\n\n'));
   process.exit(1);
 }
-console.log(`the page in chromium showed the Linux build's ${steps.filter((s) => s.look).length + 1} screens, saved its trans.txt, and talked again;` +
+console.log(`the page in chromium showed the Linux build's ${steps.filter((s) => s.look).length + 1} screens, saved trans.txt and the conversation, talked again, and fitted a desktop's and a phone's window;` +
   ` it told the time and the date at ${clocks.length} seconds past 2038 in ${zones.length} zones`);
