@@ -363,8 +363,6 @@ EDITS = [
     ("page.fit.nofont", [("web/talk.js", "if (size.cols < floor.cols) want =", "if (false) want =")], ("web",)),
     ("page.fit.fontstays", [("web/talk.js", "    let want = font.most;", "    let want = term.options.fontSize;")], ("web",)),
     ("page.fit.noresize", [("web/talk.js", "  new ResizeObserver(fit).observe(place);\n", "")], ("web",)),
-    ("page.fit.sizefirst", [("web/talk.js", "    save.hidden = !box.checked;\n    again.hidden = true;\n    term.reset();\n    redraw = false;\n    fit();\n",
-                             "    term.reset();\n    redraw = false;\n    fit();\n    save.hidden = !box.checked;\n    again.hidden = true;\n")], ("web",)),
     ("page.said.unwrapped", [("web/talk.js", "if (row.isWrapped && lines.length)", "if (false && row.isWrapped && lines.length)")], ("web",)),
     ("page.keys.hidden", [("web/index.html", '<details id="keys">', '<details id="keys" hidden>')], ("web",)),
     ("page.icon.empty", [("web/index.html", '<link rel="icon" href="data:image/svg+xml,', '<link rel="icon" href="data:,')], ("web",)),

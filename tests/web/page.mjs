@@ -370,8 +370,8 @@ async function conversation() {
   await page.context().close();
 }
 
-// What fails the page at its window: a scroll, a terminal below the floor or short of its
-// place by a row or a column or more, the prompt out of view.
+// What fails the page at its window: a scroll, a terminal below the floor, cut off by its
+// place or short of it by a row or a column or more, the prompt out of view.
 async function fits(page, what) {
   const got = await page.evaluate(() => {
     const t = window.page.term, cell = t._core._renderService.dimensions.css.cell;
@@ -388,6 +388,9 @@ async function fits(page, what) {
   if (got.scroll[1] > got.window[1]) faults.push(`it scrolls (${got.scroll[1]} px in ${got.window[1]})`);
   if (got.cols < 40 || got.rows < 12) faults.push(`the terminal is ${got.cols} by ${got.rows}, below 40 by 12`);
   const scrollbar = 14;
+  if (got.screen[0] + scrollbar > got.place[0] || got.screen[1] > got.place[1]) {
+    faults.push(`the terminal, ${got.screen[0]} by ${got.screen[1]} px, is cut off by its place of ${got.place[0]} by ${got.place[1]} px`);
+  }
   if (got.place[0] - got.screen[0] >= got.cell[0] + scrollbar || got.place[1] - got.screen[1] >= got.cell[1]) {
     faults.push(`the terminal, ${got.screen[0]} by ${got.screen[1]} px, leaves its place of ${got.place[0]} by ${got.place[1]} px empty`);
   }
