@@ -24,6 +24,7 @@ import concurrent.futures
 import os
 import queue
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -334,7 +335,6 @@ EDITS = [
     ("fallback.redraw.once", [(FALLBACK, "  while (g == st.lastgen) {", "  if (g == st.lastgen) {")]),
     ("keys.pieces.later", [("console/line.h", "lineinputs = 16;", "lineinputs = 17;")]),
     ("keys.paste.bound", [("console/keyseq.h", "pastebound = size_t{1} << 20;", "pastebound = size_t{1} << 21;")]),
-    ("keys.pause.longer", [("console/keyseq.h", "keypause = 50;", "keypause = 1500;")]),
     ("signals.ignored.armed", [(DEVICE, "if (sigaction(k, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;",
                                 "if (sigaction(k, nullptr, &was) != 0) return;")]),
     ("signals.quit.unarmed", [(DEVICE, "{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,", "{SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,")]),
@@ -343,6 +343,13 @@ EDITS = [
     ("windows.pipe.brokenend", [("console/win32/device.cpp", "if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;",
                                  "if (err == ERROR_HANDLE_EOF) return 0;")], ("windows",)),
     ("windows.ctrlc.status", [("console/win32/device.cpp", "  ExitProcess(STATUS_CONTROL_C_EXIT);", "  ExitProcess(1);")], ("windows",)),
+    ("looks.warnings.unheld", [("console/console.cpp", "c->out.holding = l.onterm;", "c->out.holding = false;")]),
+    ("looks.typing.echoed", [(DEVICE, "quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);",
+                              "quiet.c_lflag &= ~static_cast<tcflag_t>(ECHONL);")]),
+    ("looks.exit.uncleared", [(TALK, "  ownbg(con);\n  cls(con);\n", "  ownbg(con);\n")]),
+    ("looks.utf8.threebytes", [("console/utf8.cpp", "if (c >= 0xe0 && c <= 0xef) return 3;", "if (c >= 0xe0 && c <= 0xef) return 2;")]),
+    ("args.help.text", [("shell/main.cpp", "also write the whole dialogue to trans.txt in this directory", "also write the whole dialogue to trans.txt in the directory")]),
+    ("windows.exit.nocr", [(TERMINAL, '  if (c.look.onterm && c.look.lfkeeps) queue(c, "\\r", 1);', "")], ("windows",)),
     ("page.checkbox.notranscript", [("web/talk.js", "arguments: box.checked ? ['/t'] : [],", "arguments: [],")], ("web",)),
     ("page.checkbox.nostart", [("web/talk.js", "  box.addEventListener('change', start);\n", "")], ("web",)),
     ("page.again.unfocused", [("web/talk.js", "        again.hidden = false;\n        again.focus();", "        again.hidden = false;")], ("web",)),
@@ -374,8 +381,6 @@ EDITS = [
 
 # Edits left alive on purpose, with the reason.
 ALIVE = {
-    "keys.pause.longer": "the pause shows only as time, and no test times anything: each waits for what the pause "
-                         "decides, however long it takes",
     "libedit.sizestale": "the rows libedit is told of matter only to a line longer than the window, whose rows "
                          "the terminal's scrolling garbles alike either way until the next resize draws it again",
     "libedit.ownkey.noroom": "the rows libedit is told of matter only to a line longer than the window, whose rows "
@@ -475,13 +480,23 @@ class Copy:
             if rc != 0:
                 return rc, log
             self.ready.add(preset)
-        return run(["cmake", "--build", "--preset", preset], self.path, 1800)
+        for _ in range(3):
+            rc, log = run(["cmake", "--build", "--preset", preset], self.path, 1800)
+            if rc == 0 or "Killed signal terminated program" not in log:
+                break  # built, or an edit that does not build; a compiler the system killed for memory tries again
+        return rc, log
 
     def suite(self, preset):
         # The README's table of the page's sizes sees every edit of the page's files, which
         # makes it no judge of what an edit breaks.
         unjudged = ["-E", "^web\\.sizes$"] if preset == "web" else []
         return run(["ctest", "--preset", preset, "-j", str(self.tests), "--stop-on-failure"] + unjudged, self.path, 1800)
+
+    def fails(self, preset, test):
+        """Whether one test fails again, run alone: a test that passes then failed for the
+        machine's load (a pseudo-terminal's wait, say), not for the edit."""
+        rc, _ = run(["ctest", "--preset", preset, "-R", "^%s$" % re.escape(test)], self.path, 600)
+        return rc != 0
 
     def judge(self, edit):
         """The verdict on one edit: killed, survived, stale or unbuilt, and what said so."""
@@ -494,9 +509,16 @@ class Copy:
                 rc, log = self.build(preset)
                 if rc != 0:
                     return "unbuilt", "does not build (%s)" % preset
-                rc, log = self.suite(preset)
+                # A failure counts when its test fails again alone; one that does not is taken
+                # for the load's, and the suite runs once more.
+                for _ in range(2):
+                    rc, log = self.suite(preset)
+                    if rc == 0:
+                        break
+                    if self.fails(preset, failed(log)):
+                        return "killed", "killed by %s%s" % ("" if preset == "default" else preset + ": ", failed(log))
                 if rc != 0:
-                    return "killed", "killed by %s%s" % ("" if preset == "default" else preset + ": ", failed(log))
+                    return "unsure", "failed twice, each time a test that passes alone (%s): the load's?" % failed(log)
             return "survived", "SURVIVED" + (" (left alive: %s)" % ALIVE[name] if name in ALIVE else "")
         finally:
             restore(self.path, before)
@@ -575,14 +597,17 @@ def main():
 
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             verdicts = list(pool.map(judged, edits))
-        names = {v: [e[0] for e, got in zip(edits, verdicts) if got == v] for v in ("survived", "stale", "unbuilt")}
+        names = {v: [e[0] for e, got in zip(edits, verdicts) if got == v]
+                 for v in ("survived", "stale", "unbuilt", "unsure")}
         print()
-        print("%d edits in %.0f s, %d at once: %d killed, %d survived, %d stale, %d did not build" %
+        print("%d edits in %.0f s, %d at once: %d killed, %d survived, %d stale, %d did not build, %d unsure" %
               (len(edits), time.monotonic() - began, jobs, verdicts.count("killed"), len(names["survived"]),
-               len(names["stale"]), len(names["unbuilt"])))
+               len(names["stale"]), len(names["unbuilt"]), len(names["unsure"])))
         for name in names["survived"]:
             print("survived: %s%s" % (name, "  (left alive: %s)" % ALIVE[name] if name in ALIVE else ""))
-        bad = [n for n in names["survived"] if n not in ALIVE] + names["stale"] + names["unbuilt"]
+        for name in names["unsure"]:
+            print("unsure: %s (try it alone: bench/mutate.py %s)" % (name, name))
+        bad = [n for n in names["survived"] if n not in ALIVE] + names["stale"] + names["unbuilt"] + names["unsure"]
         return 1 if bad else 0
     finally:
         for c in copies:

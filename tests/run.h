@@ -29,6 +29,7 @@
 
 #include "tests/common.h"
 #include "tests/scratch.h"
+#include "tests/texts.h"
 
 #ifdef HAVE_VTERM
 #include <vterm.h>
@@ -324,8 +325,8 @@ inline const std::string ending = "\r\n\r\n{TERMINATING CONVERSATION}\r\n\r\n";
 inline const struct {
   const char *flag, *shows;
 } helpandversion[] = {
-    {"--help", "Usage: palaver [/t]\n"},
-    {"-h", "Usage: palaver [/t]\n"},
+    {"--help", texts::usage},
+    {"-h", texts::usage},
     {"--version", "palaver 1.0.0\n"},
     {"-V", "palaver 1.0.0\n"},
 };

@@ -292,6 +292,23 @@ inline const char *const farewell[] = {
 };
 inline const char shortbye[] = "Bye.\n\n";
 
+// What --help and -h show on Linux (and from palaver.js), in place of a conversation.
+inline const char usage[] =
+    "Usage: palaver [/t]\n"
+    "A conversation at the terminal: type a line at the YOU: prompt and press Enter,\n"
+    "and the computer answers. Enter x, or Ctrl-D on an empty line, to end it.\n"
+    "\n"
+    "  /t             also write the whole dialogue to trans.txt in this directory\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the version and end\n"
+    "\n"
+    "Keys at a terminal: Left, Right, Home, End, Backspace and Delete edit the line;\n"
+    "Ctrl-K, Ctrl-U and Ctrl-W cut, Ctrl-Y puts back, Ctrl-L redraws, Up and Down\n"
+    "bring back this conversation's lines; Ctrl-Z suspends, Ctrl-C ends at once.\n"
+    "\n"
+    "The manual: man palaver once installed; in the source, man ./man/palaver.1\n"
+    "or mandoc man/palaver.1 (a bare system has no man: apt-get install man-db).\n";
+
 // The months' names, January first.
 inline const char *const months[] = {
     "January", "February", "March", "April", "May", "June",

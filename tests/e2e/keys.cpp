@@ -178,7 +178,7 @@ TEST(Keys, HomeEndDeleteAndWordMovesInTheirUsualForms) {
     ASSERT_TRUE(t.prompt());
     for (const auto &c : cases) {
       t.type(c.keys);
-      EXPECT_TRUE(t.until([&] { return t.row(11) == std::string("YOU:  ") + c.want; }, 2)) << c.name << ": " << t.row(11);
+      EXPECT_TRUE(t.until([&] { return t.row(11) == std::string("YOU:  ") + c.want; })) << c.name << ": " << t.row(11);
       t.type("\025");
       ASSERT_TRUE(t.until([&] { return t.row(11) == "YOU:"; })) << c.name;
     }
@@ -413,7 +413,7 @@ TEST(Keys, DownAtTheNewestLineKeepsTheLineTyped) {
 
 // The row the cursor is on, once it shows this.
 static bool shows(Terminal &t, const std::string &row) {
-  return t.until([&] { return t.row(t.cursor().row) == row; }, 5);
+  return t.until([&] { return t.row(t.cursor().row) == row; });
 }
 
 TEST(Keys, UpAndDownWalkTheLinesSaidWithTheLineTypedKept) {
@@ -798,13 +798,13 @@ TEST(Keys, ShrinkingAndWideningTheWindowRedrawsTheLine) {
       ++extra;
       ASSERT_TRUE(t.waitfor("c")) << r << "x" << w;
       if (static_cast<size_t>(r * w) > 6 + line.size() + extra) {
-        EXPECT_TRUE(t.until([&] { return copies() == 1; }, 2)) << r << "x" << w << ": " << copies() << " copies";
+        EXPECT_TRUE(t.until([&] { return copies() == 1; })) << r << "x" << w << ": " << copies() << " copies";
       }
     }
     t.resize(Terminal::rows, Terminal::cols);
     t.type("c");
     ASSERT_TRUE(t.waitfor("c"));
-    EXPECT_TRUE(t.until([&] { return copies() == 1; }, 2)) << copies() << " copies";
+    EXPECT_TRUE(t.until([&] { return copies() == 1; })) << copies() << " copies";
     t.type("\r");
     ASSERT_TRUE(t.prompt());
     EXPECT_EQ(copies(), 1u) << "none left above after Enter";

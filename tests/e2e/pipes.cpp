@@ -301,8 +301,7 @@ TEST(Pipes, HelpAndVersionAnswerAndEnd) {
     lseek(stdinfile, 0, SEEK_SET);
     Outcome r = hostile("", [] { dup2(stdinfile, 0); }, {f.flag, "/t"}, dir);
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-    EXPECT_TRUE(r.out.starts_with(f.shows)) << r.out;
-    EXPECT_EQ(r.out.find("COMPUTER:"), std::string::npos) << "no conversation";
+    EXPECT_EQ(r.out, f.shows);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lseek(stdinfile, 0, SEEK_CUR), 0) << "standard input is not read";
     EXPECT_FALSE(fs::exists(dir.path / "trans.txt"));

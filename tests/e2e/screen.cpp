@@ -332,9 +332,9 @@ TEST(Screen, HelpAndVersionTouchNothingOfTheTerminal) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(t.raw.find('\033'), std::string::npos) << testing::PrintToString(t.raw);
-    std::string first(f.shows);
-    first.insert(first.size() - 1, "\r");  // the terminal's own line ending
-    EXPECT_TRUE(t.raw.starts_with(first)) << t.raw;
+    std::string shown;
+    for (const char *c = f.shows; *c; ++c) shown += *c == '\n' ? "\r\n" : std::string(1, *c);  // the terminal's own line ends
+    EXPECT_TRUE(t.raw.starts_with(shown)) << t.raw;
     EXPECT_TRUE(t.asfound());
   }
 }

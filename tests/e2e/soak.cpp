@@ -202,7 +202,7 @@ class Talk {
   void showsasis(Terminal &t, const Line &l) {
     std::string row = rowof(t, l);
     if (row.empty()) return;
-    EXPECT_TRUE(t.until([&] { return bare(t.row(t.cursor().row)) == bare(row); }, 5))
+    EXPECT_TRUE(t.until([&] { return bare(t.row(t.cursor().row)) == bare(row); }))
         << "our own editor shows " << testing::PrintToString(t.row(t.cursor().row)) << "\nnot "
         << testing::PrintToString(row);
   }

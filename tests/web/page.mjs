@@ -46,7 +46,7 @@ const steps = [
   {press: 'ArrowLeft'}, {press: 'Delete'}, {press: 'F5'},
   {look: 'Ctrl-W, Left, Home, End and Delete, and a key that does nothing'},
   {press: 'ArrowUp'}, {look: 'Up: the line before'}, {press: 'ArrowDown'}, {look: 'Down: the line typed, kept'},
-  {press: 'Enter'}, {leadin: true}, {look: 'a general prompt after its wait'},
+  {press: 'Enter', leadin: true}, {look: 'a general prompt after its wait'},
   {type: 'abcd'}, {press: 'Control+A'}, {press: 'Control+F'}, {press: 'Control+D'}, {press: 'Control+E'},
   {press: 'Control+B'}, {press: 'Control+B'}, {press: 'Control+K'}, {press: 'Control+L'},
   {look: 'Ctrl-A, Ctrl-F, Ctrl-D, Ctrl-E, Ctrl-B and Ctrl-K; a control key of no use here in the line as ^L'},
@@ -231,14 +231,29 @@ async function conversation() {
     if (s.type) await page.keyboard.type(s.type);
     if (s.keys) await letters(s.keys);
     // While the answer waits for its second (the clock stands still: the steady clock's
-    // second), the lead-in is on the screen already, and the answer not yet.
+    // second), the lead-in is on the screen already, and the answer not yet. Each write the
+    // terminal takes is looked at once it is drawn, so that a page drawing slowly on a busy
+    // machine sees the lead-in alone as surely as a quick one.
     if (s.leadin) {
-      await page.waitForFunction(() => {
-        const b = window.page.term.buffer.active;
-        return b.getLine(b.baseY + b.cursorY).translateToString(true).trimEnd() === 'COMPUTER:';
-      }, null, {timeout: 900}).catch(() => failures.push('the lead-in did not show while the answer waited'));
+      await page.evaluate(() => {
+        const t = window.page.term, write = t.write;
+        window.leadin = false;
+        t.write = (data, drawn) => write.call(t, data, () => {
+          const b = t.buffer.active;
+          if (b.getLine(b.baseY + b.cursorY).translateToString(true).trimEnd() === 'COMPUTER:') window.leadin = true;
+          if (drawn) drawn();
+        });
+      });
     }
     if (s.press) await page.keyboard.press(s.press);
+    if (s.leadin) {
+      await idle(page);
+      const shown = await page.evaluate(() => {
+        delete window.page.term.write;  // the terminal's own again
+        return window.leadin;
+      });
+      if (!shown) failures.push('the lead-in did not show while the answer waited');
+    }
     if (s.paste) await paste(s.paste);
     if (s.resize) await resized(page, smaller);
     // Both saved while the conversation goes on, and the keyboard back in the terminal by

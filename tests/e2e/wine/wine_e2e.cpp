@@ -401,11 +401,11 @@ class Console : public Terminal {
           return at.col == 6 && row(at.row) == "YOU:";
         }, seconds))
       return false;
-    for (int waited = 0; waited < seconds * 1000; waited += 10) {
+    for (auto deadline = within(seconds); std::chrono::steady_clock::now() < deadline;) {
       if (!(modes().c_lflag & ICANON)) return true;
       usleep(10000);  // the change of mode comes with nothing on the screen to wait for
     }
-    return false;
+    return slip("wine's console never took the keys one by one", seconds);
   }
 };
 
