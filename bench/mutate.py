@@ -246,8 +246,9 @@ EDITS = [
     # The Windows transcript's reasons, where the file stands, the mark against a second
     # palaver, and a file made only where the name is free.
     ("windows.trx.secondname", [(WINTRX, 'return "has another name";', 'return "not a regular file";')], ("windows",)),
-    ("windows.trx.fifo", [(WINTRX, '    case FILE_TYPE_PIPE: return "a FIFO";\n', "")], ("windows",)),
-    ("windows.trx.elsewhere", [(WINTRX, "  return elsewhere(f, h);", "  return nullptr;")], ("windows",)),
+    ("windows.trx.fifo", [(WINTRX, 'case FILE_TYPE_PIPE: return "a FIFO";', 'case FILE_TYPE_PIPE: return "not a regular file";')],
+     ("windows",)),
+    ("windows.trx.elsewhere", [(WINTRX, "-1, TRUE) == CSTR_EQUAL;", "-1, TRUE) == CSTR_EQUAL || true;")], ("windows",)),
     ("windows.trx.markshared", [(WINTRX, "if (m && err != ERROR_ALREADY_EXISTS) return nullptr;", "if (m) return nullptr;")],
      ("windows",)),
     ("windows.trx.madethroughlink", [(WINTRX, "CREATE_NEW, asitself", "OPEN_ALWAYS, asitself")], ("windows",)),
