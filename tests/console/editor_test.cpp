@@ -479,11 +479,11 @@ TEST_F(Editor, APastesControlsStayInTheLineShownSafely) {
   EXPECT_EQ(dev->out, "YOU:  a^Ab^Uc^Wd^?e\\U+009Bf\\U+DC9Bg\r\n");
 }
 
-// Lines typed ahead, during an answer, each wait unshown for their own prompt; a Ctrl-D
-// typed ahead ends the input there.
+// Lines typed ahead, during an answer, each wait unshown for their own prompt (the first
+// ended with Ctrl-J, as Enter ends the others); a Ctrl-D typed ahead ends the input there.
 TEST_F(Editor, LinesTypedAheadShowAfterTheirPrompts) {
   at();
-  EXPECT_EQ(line({typed("one\rtw\033[Do\r\004"), typed("never read\r")}), "one");
+  EXPECT_EQ(line({typed("one\ntw\033[Do\r\004"), typed("never read\r")}), "one");
   o(*con, "\nCOMPUTER:  Hm.\r\n\r\n");
   EXPECT_EQ(next(), "tow");
   EXPECT_EQ(dev->out, "YOU:  one\r\n\033DCOMPUTER:  Hm.\r\033D\r\033DYOU:  tw\033[8G\033[8Gow\033[9G\033[10G\r\n");
