@@ -574,8 +574,10 @@ def main():
                 return 2
         for preset in sorted({p for e in edits for p in presets(e)}, key=lambda p: p != "default"):
             rc, log = copies[0].build(preset)
-            if rc == 0:
+            for _ in range(2 if rc == 0 else 0):  # a failure whose test passes alone was the load's: once more
                 rc, log = copies[0].suite(preset)
+                if rc == 0 or copies[0].fails(preset, failed(log)):
+                    break
             if rc != 0:
                 print(log[-4000:], file=sys.stderr)
                 print("the tree as it stands does not pass the %s suite: no mutant can be judged" % preset,
