@@ -177,7 +177,7 @@ EDITS = [
     ("resume.fg", [(TERMINAL, "  h.retake[2] = l.colour && l.fgnow >= 0 ? fgseq[l.fgnow] : nullptr;\n", "")]),
     ("resume.bg", [(TERMINAL, "  h.retake[3] = l.colour && l.bgnow >= 0 ? bgseq[l.bgnow] : nullptr;\n", "")]),
     ("resume.pastes", [(TERMINAL, "  h.retake[1] = l.pastes ? pasteon : nullptr;\n", "")]),
-    ("resume.modes", [(DEVICE, "    if (sig.tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &sig.held);\n", "")]),
+    ("resume.modes", [(DEVICE, "    if (sig.tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &sig.atstop);\n", "")]),
     # The keys that end a line or the input, in our editor and in libedit.
     ("keys.eot.anyline", [(KEYS, "*ended = line.len == 0;", "*ended = true;")]),
     ("keys.eot.never", [(KEYS, "*ended = line.len == 0;", "*ended = false;")]),
@@ -246,8 +246,9 @@ EDITS = [
     # The Windows transcript's reasons, where the file stands, the mark against a second
     # palaver, and a file made only where the name is free.
     ("windows.trx.secondname", [(WINTRX, 'return "has another name";', 'return "not a regular file";')], ("windows",)),
-    ("windows.trx.fifo", [(WINTRX, '    case FILE_TYPE_PIPE: return "a FIFO";\n', "")], ("windows",)),
-    ("windows.trx.elsewhere", [(WINTRX, "  return elsewhere(f, h);", "  return nullptr;")], ("windows",)),
+    ("windows.trx.fifo", [(WINTRX, 'case FILE_TYPE_PIPE: return "a FIFO";', 'case FILE_TYPE_PIPE: return "not a regular file";')],
+     ("windows",)),
+    ("windows.trx.elsewhere", [(WINTRX, "-1, TRUE) == CSTR_EQUAL;", "-1, TRUE) == CSTR_EQUAL || true;")], ("windows",)),
     ("windows.trx.markshared", [(WINTRX, "if (m && err != ERROR_ALREADY_EXISTS) return nullptr;", "if (m) return nullptr;")],
      ("windows",)),
     ("windows.trx.madethroughlink", [(WINTRX, "CREATE_NEW, asitself", "OPEN_ALWAYS, asitself")], ("windows",)),
@@ -329,8 +330,8 @@ EDITS = [
     ("exit.readerror.success", [(TALK, "      status = got < 0;", "      status = 0;")]),
     ("exit.writeerror.untold", [("console/screen.cpp", '  tell(c, "write to standard output", why);\n', "  (void)why;\n")]),
     ("exit.writeerror.success", [("console/screen.cpp", "  devquit(*c.dev, 1);", "  devquit(*c.dev, 0);")]),
-    ("reader.prompt.unrecorded", [(READER, "static void record(console &c, const promptpart *prompt, size_t parts) {\n  if (!trxon(c)) return;",
-                                   "static void record(console &c, const promptpart *prompt, size_t parts) {\n  return;")]),
+    ("reader.prompt.unrecorded", [(READER, "static void trxprompt(console &c, const promptpart *prompt, size_t parts) {\n  if (!trxon(c)) return;",
+                                   "static void trxprompt(console &c, const promptpart *prompt, size_t parts) {\n  return;")]),
     ("clock.zone.utc", [("replies/clock.cpp", "!localtime_r(&at, &local)", "!gmtime_r(&at, &local)")]),
     ("fallback.redraw.once", [(FALLBACK, "  while (g == st.lastgen) {", "  if (g == st.lastgen) {")]),
     ("keys.pieces.later", [("console/line.h", "lineinputs = 16;", "lineinputs = 17;")]),
@@ -343,7 +344,7 @@ EDITS = [
     ("windows.pipe.brokenend", [("console/win32/device.cpp", "if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;",
                                  "if (err == ERROR_HANDLE_EOF) return 0;")], ("windows",)),
     ("windows.ctrlc.status", [("console/win32/device.cpp", "  ExitProcess(STATUS_CONTROL_C_EXIT);", "  ExitProcess(1);")], ("windows",)),
-    ("looks.warnings.unheld", [("console/console.cpp", "c->out.holding = l.onterm;", "c->out.holding = false;")]),
+    ("looks.warnings.unheld", [("console/console.cpp", "c->out.waitclear = l.onterm;", "c->out.waitclear = false;")]),
     ("looks.typing.echoed", [(DEVICE, "quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);",
                               "quiet.c_lflag &= ~static_cast<tcflag_t>(ECHONL);")]),
     ("looks.exit.uncleared", [(TALK, "  ownbg(con);\n  cls(con);\n", "  ownbg(con);\n")]),
@@ -354,6 +355,29 @@ EDITS = [
     ("page.checkbox.nostart", [("web/talk.js", "  box.addEventListener('change', start);\n", "")], ("web",)),
     ("page.again.unfocused", [("web/talk.js", "        again.hidden = false;\n        again.focus();", "        again.hidden = false;")], ("web",)),
     ("page.save.empty", [("web/talk.js", "      bytes = fs && fs.readFile('/trans.txt');", "      bytes = new Uint8Array(0);")], ("web",)),
+    # The page as a visitor uses it: each save made anew, ?t among other parameters, the
+    # cleared screen kept and the redraw's not, the terminal fitted to the window and to a
+    # narrow one by a smaller font, the saved conversation's wrapped lines, the keys' list in
+    # the focus order, the icon, the heading, and the folder to publish.
+    ("page.save.firstsnapshot", [("web/talk.js", "if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);",
+                                  "if (link.href.startsWith('blob:')) return;")], ("web",)),
+    ("page.t.alone", [("web/talk.js", "box.checked = new URLSearchParams(location.search).has('t');",
+                       "box.checked = location.search === '?t';")], ("web",)),
+    ("page.clear.notkept", [("web/talk.js", "for (; last >= 0; --last) core.scroll", "for (; last >= term.rows; --last) core.scroll")], ("web",)),
+    ("page.clear.redrawkept", [("web/talk.js", "    if (redraw) {\n", "    if (redraw && false) {\n")], ("web",)),
+    ("page.clear.colours", [("web/talk.js", "    for (; last >= 0; --last) core.scroll(core._inputHandler._eraseAttrData());\n    return false;",
+                             "    for (; last >= 0; --last) core.scroll(core._inputHandler._eraseAttrData());\n    return true;")], ("web",)),
+    ("page.fit.capped", [("web/talk.js", "const cols = Math.max(floor.cols, size.cols)", "const cols = Math.max(floor.cols, Math.min(80, size.cols))")], ("web",)),
+    ("page.fit.nofont", [("web/talk.js", "if (size.cols < floor.cols) want =", "if (false) want =")], ("web",)),
+    ("page.fit.fontstays", [("web/talk.js", "    let want = font.most;", "    let want = term.options.fontSize;")], ("web",)),
+    ("page.fit.noresize", [("web/talk.js", "  new ResizeObserver(fit).observe(place);\n", "")], ("web",)),
+    ("page.said.unwrapped", [("web/talk.js", "if (row.isWrapped && lines.length)", "if (false && row.isWrapped && lines.length)")], ("web",)),
+    ("page.keys.hidden", [("web/index.html", '<details id="keys">', '<details id="keys" hidden>')], ("web",)),
+    ("page.icon.empty", [("web/index.html", '<link rel="icon" href="data:image/svg+xml,', '<link rel="icon" href="data:,')], ("web",)),
+    ("page.heading.none", [("web/index.html", "<h1>palaver: a conversation program for the text console</h1>",
+                            "<p>palaver: a conversation program for the text console</p>")], ("web",)),
+    ("page.site.extra", [("cmake/web.cmake", "${xterm}/css/xterm.css ${fit}/lib/addon-fit.js)",
+                          "${xterm}/css/xterm.css ${fit}/lib/addon-fit.js ${fit}/package.json)")], ("web",)),
 ]
 
 # Edits left alive on purpose, with the reason.
@@ -440,9 +464,10 @@ def restore(copy, before):
 class Copy:
     """One scratch copy of the tree, its presets configured and built as its edits need them."""
 
-    def __init__(self, tree, tests):
+    def __init__(self, tree, tests, builds):
         self.path = tempfile.mkdtemp(prefix="palaver-mutants-")
         self.tests = tests
+        self.builds = builds  # compilers at once: the copies share the machine's cores and memory
         self.ready = set()
         copytree(tree, self.path)
 
@@ -458,13 +483,16 @@ class Copy:
                 return rc, log
             self.ready.add(preset)
         for _ in range(3):
-            rc, log = run(["cmake", "--build", "--preset", preset], self.path, 1800)
+            rc, log = run(["cmake", "--build", "--preset", preset, "-j", str(self.builds)], self.path, 1800)
             if rc == 0 or "Killed signal terminated program" not in log:
                 break  # built, or an edit that does not build; a compiler the system killed for memory tries again
         return rc, log
 
     def suite(self, preset):
-        return run(["ctest", "--preset", preset, "-j", str(self.tests), "--stop-on-failure"], self.path, 1800)
+        # The README's table of the page's sizes sees every edit of the page's files, which
+        # makes it no judge of what an edit breaks.
+        unjudged = ["-E", "^web\\.sizes$"] if preset == "web" else []
+        return run(["ctest", "--preset", preset, "-j", str(self.tests), "--stop-on-failure"] + unjudged, self.path, 1800)
 
     def fails(self, preset, test):
         """Whether one test fails again, run alone: a test that passes then failed for the
@@ -534,7 +562,7 @@ def main():
     jobs = max(1, min(args.jobs, len(edits)))
     copies = []
     try:
-        copies = [Copy(tree, args.tests) for _ in range(jobs)]
+        copies = [Copy(tree, args.tests, max(2, (os.cpu_count() or 2) // jobs)) for _ in range(jobs)]
         # Every copy built with the default preset; the tree as it stands must pass each suite
         # that judges an edit, in the first copy, or no mutant can be judged.
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:

@@ -15,8 +15,8 @@ static console *make(device *d, const looks &l) {
   void *at = std::malloc(sizeof(console));
   if (!at) return nullptr;
   auto c = static_cast<console *>(at);
-  c->out.npending = c->out.rowat = c->out.nheld = c->out.clearend = c->out.rowlen = 0;
-  c->out.holding = l.onterm;
+  c->out.npending = c->out.rowat = c->out.nwaiting = c->out.clearend = c->out.rowlen = 0;
+  c->out.waitclear = l.onterm;
   c->look = l;
   c->reader = {};
   c->input.kind = how::undecided;
@@ -29,17 +29,17 @@ static console *make(device *d, const looks &l) {
   c->input.past = {};
   c->input.libedit = nullptr;
   c->trx.on = c->trx.gone = false;
-  new (&c->trx.held) devfile;
+  new (&c->trx.claimed) devfile;
   c->record = {nullptr, 0, 0, 0};
   c->say = {};
   c->dev = d;
-  sayso(*c);
+  updatehandover(*c);
   return c;
 }
 
 void conclose(console *c) {
   if (!c) return;
-  devtrxclose(c->trx.held);  // nothing more goes there
+  devtrxclose(c->trx.claimed);  // nothing more goes there
   std::free(c->record.at);
   std::free(c->input.line.at);
   std::free(c->input.edit.bytes.at);
@@ -65,7 +65,7 @@ console *conon(device *d) {
   if (c->look.ownecho) {
     queue(*c, pasteon, std::strlen(pasteon));  // not for the window's record: asked for once
     c->look.pastes = true;
-    sayso(*c);
+    updatehandover(*c);
   }
   return c;
 }

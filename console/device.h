@@ -29,7 +29,9 @@ struct handover {
   const char *volatile retake[4];  // at a resumption: the cursor, the paste mode, the colours
 };
 
-// A fresh device, taken by nothing yet; null when there is no memory for it.
+// A fresh device, taken by nothing yet, with the process readied for it as the platform
+// needs (on POSIX: a closed standard descriptor's place filled, SIGXFSZ ignored); null when
+// there is no memory for it.
 device *devmake();
 // Lets go of a device and all it holds.
 void devfree(device *d);
@@ -77,10 +79,9 @@ long devread(device &d, char *buf, size_t cap, int patience = -1);
 // devread's wait, so that none lands unseen between a look at the flags and the wait.
 void devhold(device &d, bool on);
 // What can have happened while we were not looking: the window resized; the terminal
-// handed back and taken again; and, since the last look, handed back at all, so that what
-// was typed and not yet read went to the shell or was thrown away, as a stop's key throws
-// it away.
-enum class devnews { resized, resumed, flushed };
+// handed back and taken again; and the terminal given back at all, so that what was typed
+// and not yet read went to the shell or was thrown away, as a stop's key throws it away.
+enum class devnews { resized, resumed, givenback };
 // Answers once whether it happened, since the last time it was asked.
 bool devheard(device &d, devnews what);
 // The window's rows and columns.
@@ -90,14 +91,14 @@ void devsize(device &d, int &rows, int &cols);
 int devcells(char32_t ch);
 
 // trans.txt, by the platform's own rules: only a regular file of one link will do, never a
-// link, a FIFO or a device, and a lock keeps a second palaver off it. held: the file the
-// transcript holds, open for its lock while we live.
-// Takes trans.txt for this conversation, empty, as the file held: answers null, or why not.
-const char *devtrxclaim(devfile &held);
+// link, a FIFO or a device, and a lock keeps a second palaver off it. claimed: the file
+// the transcript holds, open for its lock while we live.
+// Takes trans.txt for this conversation, empty, as the file claimed: answers null, or why not.
+const char *devtrxclaim(devfile &claimed);
 // Appends n bytes to trans.txt, opened and closed around them: answers null, or why not.
-const char *devtrxappend(devfile &held, const char *s, size_t n);
-// Lets go of the file held; nothing was written through it, so nothing is lost.
-void devtrxclose(devfile &held);
+const char *devtrxappend(devfile &claimed, const char *s, size_t n);
+// Lets go of the file claimed; nothing was written through it, so nothing is lost.
+void devtrxclose(devfile &claimed);
 
 // What a device may use of the console, and nothing more: the UTF-8 encoder (utf8.h), and
 // on a console that takes no sequence the player of ours (player.h).

@@ -12,7 +12,7 @@ enum : unsigned char {
   killline = 21, werase = 23, del = 127,
 };
 
-bool keyopen(console &c) {
+bool editoropen(console &c) {
   if (!c.look.ownecho || !devmode(*c.dev, devmodes::keys)) return false;
   clearline(c.input.edit);
   c.input.at = c.input.len = 0;
@@ -188,7 +188,7 @@ static keyleft keys(editing &e) {
   }
 }
 
-piece keyline(console &c, const promptpart *prompt, size_t parts, bool draw) {
+piece editorline(console &c, const promptpart *prompt, size_t parts, bool draw) {
   typedinput &typed = c.input;
   editline &l = typed.edit;
   editing e{c, prompt, parts, 0};

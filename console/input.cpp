@@ -3,7 +3,7 @@
 
 #include "console/inner.h"
 
-long keyread(console &c, char *buf, size_t cap, int patience) {
+long flushread(console &c, char *buf, size_t cap, int patience) {
   flush(c);
   return devread(*c.dev, buf, cap, patience);
 }
@@ -24,8 +24,8 @@ keynews nextinput(console &c, key &k, keyscan &later) {
     std::memmove(typed.buf, typed.buf + typed.at, typed.len - typed.at);  // a key begun stays, at the start
     typed.len -= typed.at;
     typed.at = 0;
-    if (devheard(*c.dev, devnews::flushed)) cutpaste(typed.keys, typed.len);
-    long n = keyread(c, typed.buf + typed.len, sizeof typed.buf - typed.len, waitabit ? keypause : -1);
+    if (devheard(*c.dev, devnews::givenback)) cutpaste(typed.keys, typed.len);
+    long n = flushread(c, typed.buf + typed.len, sizeof typed.buf - typed.len, waitabit ? keypause : -1);
     if (n == devlull) quiet = true;
     if (n == devwoken || n == devlull) continue;
     if (n <= 0) return n == 0 ? keynews::ended : keynews::failed;

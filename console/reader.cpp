@@ -113,14 +113,14 @@ static int taken(console &c, char *buf, int n) {
 }
 
 // The prompt goes into the transcript as o would have written it, text by text.
-static void record(console &c, const promptpart *prompt, size_t parts) {
+static void trxprompt(console &c, const promptpart *prompt, size_t parts) {
   if (!trxon(c)) return;
   for (size_t i = 0; i < parts; ++i) of(c, prompt[i].text);
 }
 
 int getln(console &c, char *buf, const promptpart *prompt, size_t parts) {
   linereader &reader = c.reader;
-  record(c, prompt, parts);
+  trxprompt(c, prompt, parts);
   // What was read ahead answers this prompt without a read. On a terminal the turn goes out
   // at once, for the person watching; off one it stays queued with the turns after it, and
   // all of them go out before the next read, the next wait for the clock or the exit: a

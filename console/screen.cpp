@@ -40,20 +40,20 @@ void reshow(console &c) {
   if (why) lost(c, why);
 }
 
-static void sendheld(outqueue &q) {
-  size_t n = q.nheld;
-  q.nheld = 0;
-  if (n) deverror(q.held, n);
+static void sendwaiting(outqueue &q) {
+  size_t n = q.nwaiting;
+  q.nwaiting = 0;
+  if (n) deverror(q.waiting, n);
 }
 
-void holdwarnings(console &c, bool on) {
-  c.out.holding = on;
+void waitwarnings(console &c, bool on) {
+  c.out.waitclear = on;
   c.out.clearend = 0;
-  if (!on) sendheld(c.out);
+  if (!on) sendwaiting(c.out);
 }
 
 void cleared(console &c) {
-  if (c.out.holding) c.out.clearend = c.out.npending;
+  if (c.out.waitclear) c.out.clearend = c.out.npending;
 }
 
 // Sends the rows queued before the cursor's own, so that what is told next stands below them.
@@ -76,32 +76,32 @@ void tell(console &c, const char *what, const char *why, const char *then) {
 void warn(console &c, const char *line) {
   outqueue &q = c.out;
   size_t len = std::strlen(line);
-  if (q.holding) {
-    if (len > sizeof q.held - q.nheld) return;  // more warnings than a screen holds: the rest dropped
-    std::memcpy(q.held + q.nheld, line, len);
-    q.nheld += len;
+  if (q.waitclear) {
+    if (len > sizeof q.waiting - q.nwaiting) return;  // more warnings than a screen holds: the rest dropped
+    std::memcpy(q.waiting + q.nwaiting, line, len);
+    q.nwaiting += len;
     return;
   }
   sendrows(c);
-  sendheld(q);
+  sendwaiting(q);
   deverror(line, len);
 }
 
 void flush(console &c) {
   outqueue &q = c.out;
   size_t n = q.npending, at = q.rowat > q.clearend ? q.rowat : q.clearend;
-  bool first = q.holding && q.clearend > 0;  // the first clear goes out now
+  bool first = q.waitclear && q.clearend > 0;  // the first clear goes out now
   q.npending = q.rowat = 0;
   if (first) {
-    q.holding = false;
+    q.waitclear = false;
     q.clearend = 0;
   }
-  if (!first || q.nheld == 0) {
+  if (!first || q.nwaiting == 0) {
     if (n) send(c, q.pending, n);
     return;
   }
   send(c, q.pending, at);
-  sendheld(q);
+  sendwaiting(q);
   if (n > at) send(c, q.pending + at, n - at);
 }
 

@@ -1,5 +1,5 @@
-// The one table of control sequences the console sends, on every device; a device that
-// takes none has them played for it (player.h).
+// The one table of the control sequences the console sends, on every device (libedit draws
+// its line with its own); a device that takes none has them played for it (player.h).
 #pragma once
 #ifndef PALAVER_IN_CONSOLE
 #error "the console's inner workings are the console's own: see console/console.h"

@@ -10,19 +10,19 @@ void sourceopen(console &c, int fd) {
 }
 
 // An editor for a terminal that is standard input: libedit where it can be had, else ours.
-static how editor(console &c) {
+static how pickeditor(console &c) {
 #ifdef PALAVER_LIBEDIT
   if (libeditopen(c)) return how::libedit;
 #endif
-  return keyopen(c) ? how::keys : how::plain;
+  return editoropen(c) ? how::editor : how::asread;
 }
 
 static how kind(console &c) {
   typedinput &in = c.input;
   if (in.kind != how::undecided) return in.kind;
   bool terminal = in.fd == 0 && c.look.ownecho;
-  in.kind = terminal ? editor(c) : how::plain;
-  if (terminal && in.kind == how::plain) {
+  in.kind = terminal ? pickeditor(c) : how::asread;
+  if (terminal && in.kind == how::asread) {
     // No editor shows the typing: the terminal does, as it edits the line itself.
     if (devmode(*c.dev, devmodes::echo)) c.look.ownecho = false;
     pastesoff(c);
@@ -32,12 +32,12 @@ static how kind(console &c) {
 
 // One read, waiting through interruptions and a descriptor that would block; after the
 // terminal was handed back and taken again, the prompt's row is shown anew.
-static piece plainread(console &c) {
+static piece readpiece(console &c) {
   devhold(*c.dev, true);
   long k;
   do {
     if (devheard(*c.dev, devnews::resumed)) reshow(c);
-    k = keyread(c, c.input.buf, sizeof c.input.buf);
+    k = flushread(c, c.input.buf, sizeof c.input.buf);
   } while (k == devwoken);
   devhold(*c.dev, false);
   return {c.input.buf, k, false};
@@ -48,7 +48,7 @@ piece nextpiece(console &c, const promptpart *prompt, size_t parts, bool prompte
 #ifdef PALAVER_LIBEDIT
   if (k == how::libedit && !prompted) return libeditline(c, prompt, parts);
 #endif
-  if (k == how::keys) return keyline(c, prompt, parts, !prompted);
+  if (k == how::editor) return editorline(c, prompt, parts, !prompted);
   if (!prompted) showprompt(c, prompt, parts);
-  return plainread(c);
+  return readpiece(c);
 }

@@ -5,7 +5,7 @@
 #include "console/inner.h"
 #include "console/sequences.h"
 
-void sayso(console &c) {
+void updatehandover(console &c) {
   handover &h = c.say;
   const looks &l = c.look;
   if (!l.onterm) return;
@@ -35,7 +35,7 @@ looks lookof(device &d, const char *term) {
 // Queued, and kept for the window's record.
 static void show(console &c, const char *s, size_t n, bool newrow = false) {
   queue(c, s, n, newrow);
-  if (c.look.records) remember(c, s, n);
+  if (c.look.records) recordbytes(c, s, n);
 }
 
 void queuetext(console &c, const char *s, size_t n) {
@@ -75,7 +75,7 @@ static void send(console &c, const char *seq) {
 static void colour(console &c, int &now, int p, const char *seq) {
   if (!c.look.colour) return;
   now = p;
-  sayso(c);
+  updatehandover(c);
   send(c, seq);
 }
 
@@ -102,7 +102,7 @@ void setcursor(console &c, cursor k) { send(c, c.look.shapes[k == block]); }
 void pastesoff(console &c) {
   if (c.look.pastes) queue(c, pasteoff, std::strlen(pasteoff));
   c.look.pastes = false;
-  sayso(c);
+  updatehandover(c);
 }
 
 void ttyclose(console &c) {
@@ -110,7 +110,7 @@ void ttyclose(console &c) {
   send(c, plain);
   if (c.look.onterm && c.look.lfkeeps) queue(c, "\r", 1);  // the shell's words begin their own line
   flush(c);
-  holdwarnings(c, false);
+  waitwarnings(c, false);
   if (c.look.onterm) (void)devmode(*c.dev, devmodes::found);  // nothing more to be done if it fails
 }
 
@@ -134,7 +134,7 @@ size_t promptform(console &c, const promptpart *prompt, size_t parts, char *out,
   for (size_t i = 0; i < parts; ++i) {
     if (c.look.colour) {
       c.look.fgnow = prompt[i].colour & 15;
-      sayso(c);
+      updatehandover(c);
       part(fgseq[prompt[i].colour & 15], true);
     }
     part(prompt[i].text, false);
@@ -151,7 +151,7 @@ void echo(console &c, const char *s, size_t n) {
 
 void recordline(console &c, const promptpart *prompt, size_t parts, const char *line, size_t n) {
   char p[256];
-  remember(c, p, promptform(c, prompt, parts, p, sizeof p, 0));
-  showsafe(c, line, n, remember);
-  remember(c, "\r\n", 2);
+  recordbytes(c, p, promptform(c, prompt, parts, p, sizeof p, 0));
+  showsafe(c, line, n, recordbytes);
+  recordbytes(c, "\r\n", 2);
 }

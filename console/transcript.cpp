@@ -15,15 +15,15 @@ static void trxlost(console &c, const char *why) {
 
 void of(console &c, const char *s) {
   if (c.trx.gone) return;
-  if (const char *why = devtrxappend(c.trx.held, s, std::strlen(s))) trxlost(c, why);
+  if (const char *why = devtrxappend(c.trx.claimed, s, std::strlen(s))) trxlost(c, why);
 }
 
 void trxstart(console &c) {
   transcript &t = c.trx;
-  devtrxclose(t.held);  // a conversation before this one, in the tests
+  devtrxclose(t.claimed);  // a conversation before this one, in the tests
   t = {};
   t.on = true;
-  if (const char *why = devtrxclaim(t.held)) {
+  if (const char *why = devtrxclaim(t.claimed)) {
     trxlost(c, why);
     return;
   }

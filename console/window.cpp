@@ -54,7 +54,7 @@ static size_t rowafter(const windowrecord &win, size_t from) {
   return win.len;
 }
 
-void remember(console &c, const char *s, size_t n) {
+void recordbytes(console &c, const char *s, size_t n) {
   windowrecord &win = c.record;
   if (!win.at && !(win.at = static_cast<char *>(std::malloc(recordroom)))) return;  // then no window is drawn again
   if (n > recordroom) return;  // none of ours is so long

@@ -80,7 +80,7 @@ void resume(device &d) {
     for (const char *seq : d.say->retake)
       if (seq) d.out += seq;
   }
-  d.resumed = d.flushed = true;
+  d.resumed = d.givenback = true;
 }
 
 long devread(device &d, char *buf, size_t cap, int patience) {
@@ -118,7 +118,7 @@ long devread(device &d, char *buf, size_t cap, int patience) {
 }
 
 bool devheard(device &d, devnews what) {
-  bool &flag = what == devnews::resized ? d.resized : what == devnews::resumed ? d.resumed : d.flushed;
+  bool &flag = what == devnews::resized ? d.resized : what == devnews::resumed ? d.resumed : d.givenback;
   bool was = flag;
   flag = false;
   return was;

@@ -52,7 +52,7 @@ struct device {
   // The terminal as the console took it, and the news it is yet to hear.
   const handover *say = nullptr;
   bool taken = false, holding = false;
-  bool resized = false, resumed = false, flushed = false;
+  bool resized = false, resumed = false, givenback = false;
   int fd = -1;
 };
 

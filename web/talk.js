@@ -49,6 +49,7 @@
     }
     let last = term.rows - 1;
     while (last >= 0 && !b.getLine(b.baseY + last).translateToString(true)) --last;
+    // xterm.js has no public call that scrolls the screen up into the scrollback: its own.
     const core = term._core;
     for (; last >= 0; --last) core.scroll(core._inputHandler._eraseAttrData());
     return false;

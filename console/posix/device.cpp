@@ -1,6 +1,6 @@
-// The POSIX terminal: the only file that knows a terminal's modes, its signals and its
-// descriptors. What it sends is the console's; what the keys send is the editors' to read,
-// and libedit keeps its own modes while it reads a line.
+// The POSIX terminal's device: its modes, its signals and its descriptors. What it sends is
+// the console's, and what the keys send is the editors' to read; libedit (libedit.cpp) sets
+// the modes it edits a line in itself.
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -20,20 +20,20 @@
 // What the signal handlers read and write, and nothing else is program-wide: what the
 // console has them send; the person's modes as we found them (written before the handlers
 // are armed, and only read after) and whether we changed them; at a stop, our modes, to
-// take back at resumption (held is touched only by the stop and continue handlers, which
+// take back at resumption (atstop is touched only by the stop and continue handlers, which
 // mask every signal); the flags for the reader; and stuck, set once a handler's write has
 // waited too long, so that the rest of its writes are dropped.
 static struct handlers {
   const handover *volatile say;
   volatile sig_atomic_t tookmodes;
-  termios theirs, held;
-  volatile sig_atomic_t stopped, resumed, resized, flushed;
+  termios theirs, atstop;
+  volatile sig_atomic_t stopped, resumed, resized, givenback;
   volatile sig_atomic_t stuck;
 } sig;
 
 // The signals that end us, and those that stop us, while we hold the terminal: every one
 // that another process or a limit can send and whose default is to end the process (a
-// standard error whose reader has gone among them), but SIGXFSZ, which devterm ignores.
+// standard error whose reader has gone among them), but SIGXFSZ, which devmake ignores.
 static const int fatal[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
                             SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT};
 static const int stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
@@ -211,7 +211,7 @@ long devread(device &d, char *buf, size_t cap, int patience) {
 
 // Taken and cleared in one step, so that a signal between the two is not lost.
 bool devheard(device &, devnews what) {
-  volatile sig_atomic_t &flag = what == devnews::resized ? sig.resized : what == devnews::resumed ? sig.resumed : sig.flushed;
+  volatile sig_atomic_t &flag = what == devnews::resized ? sig.resized : what == devnews::resumed ? sig.resumed : sig.givenback;
   return __atomic_exchange_n(&flag, 0, __ATOMIC_SEQ_CST) != 0;
 }
 
@@ -239,7 +239,7 @@ static void onstop(int k) {
   int err = errno;
   sig.stuck = 0;
   if (foreground()) {
-    if (sig.tookmodes) (void)tcgetattr(STDIN_FILENO, &sig.held);
+    if (sig.tookmodes) (void)tcgetattr(STDIN_FILENO, &sig.atstop);
     leave(false);
     sig.stopped = 1;
   }
@@ -265,10 +265,10 @@ static void onresume(int k) {
   const handover *say = sig.say;
   if (sig.stopped && foreground() && say) {
     sig.stopped = 0;
-    if (sig.tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &sig.held);
+    if (sig.tookmodes) (void)tcsetattr(STDIN_FILENO, TCSANOW, &sig.atstop);
     for (const char *seq : say->retake) sigsay(seq);
     sig.resumed = k != 0;
-    sig.flushed = 1;
+    sig.givenback = 1;
   }
   errno = err;
 }
@@ -290,9 +290,9 @@ static void armunlessignored(int k, void (*handler)(int)) {
   arm(k, handler);
 }
 
-// A closed standard descriptor would be taken by the next open, trans.txt's: hold its
+// A closed standard descriptor would be taken by the next open, trans.txt's: fill its
 // place with one that every read and write refuses, so the failure is seen and told.
-static void holdfds() {
+static void fillfds() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     int stand = open("/", O_PATH | O_CLOEXEC);
@@ -304,6 +304,9 @@ static void holdfds() {
 }
 
 device *devmake() {
+  fillfds();
+  // Past a file-size limit a write fails with EFBIG, which we tell, instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
   void *at = std::malloc(sizeof(device));
   return at ? new (at) device : nullptr;
 }
@@ -317,9 +320,6 @@ bool devlfkeeps(device &) { return false; }
 bool devresizes(device &) { return true; }
 
 const char *devterm(device &) {
-  holdfds();
-  // Past a file-size limit a write fails with EFBIG, which we tell, instead of killing us.
-  std::signal(SIGXFSZ, SIG_IGN);
   return isatty(STDOUT_FILENO) ? std::getenv("TERM") : nullptr;
 }
 

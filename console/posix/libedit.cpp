@@ -394,7 +394,7 @@ static void setup(lineeditor &ed) {
 }
 
 // libedit tells a terminal type it cannot find in its own words, and before the screen's
-// first clear has gone out: caught here and told once in ours, held with the other
+// first clear has gone out: caught here and told once in ours, waiting with the other
 // start-up warnings. Later complaints of its own go to standard error.
 static EditLine *begin(lineeditor &ed) {
   char *said = nullptr;

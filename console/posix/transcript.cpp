@@ -79,47 +79,47 @@ static const char *make(int &fd, struct stat &st) {
 
 // The file we made is the transcript from now on, and its descriptor the lock that keeps a
 // second palaver off it.
-static void own(devfile &held, int fd, const struct stat &st) {
-  devtrxclose(held);  // it was ours alone: nothing of it is lost
-  held.fd = fd;
-  held.vol = st.st_dev;
-  held.index = st.st_ino;
+static void own(devfile &claimed, int fd, const struct stat &st) {
+  devtrxclose(claimed);  // it was ours alone: nothing of it is lost
+  claimed.fd = fd;
+  claimed.vol = st.st_dev;
+  claimed.index = st.st_ino;
 }
 
 // Why the opened file is not ours to append to, or null. Ours was moved or removed, and
 // another put in its place (another palaver's, an editor's save, a link): we cannot tell it
 // from someone else's file.
-static const char *notours(const devfile &held, int fd) {
+static const char *notours(const devfile &claimed, int fd) {
   struct stat st;
   if (const char *why = unfit(fd, st)) return why;
-  if (st.st_dev == held.vol && st.st_ino == held.index) return nullptr;
+  if (st.st_dev == claimed.vol && st.st_ino == claimed.index) return nullptr;
   const char *why = locked(fd);  // to tell another palaver's by its lock; it goes with fd
   return why ? why : "another file put in its place";
 }
 
 // Opens trans.txt to append a text: answers why it will not do, or null, with fd the file
 // (-1 when it cannot be had). Where ours was moved or removed and nothing put in its place,
-// a new one is made, and is ours from then on: made is then true, and fd the one held.
-static const char *trxopen(devfile &held, int &fd, bool &made) {
+// a new one is made, and is ours from then on: made is then true, and fd the one claimed.
+static const char *trxopen(devfile &claimed, int &fd, bool &made) {
   made = false;
   for (int tries = 0; tries < 3; ++tries) {
     fd = open(trxname, trxflags);
-    if (fd >= 0) return notours(held, fd);
+    if (fd >= 0) return notours(claimed, fd);
     if (errno != ENOENT) return openfailed(errno);
     struct stat st;
     const char *why = make(fd, st);
     if (why == raced) continue;
-    if (!why) own(held, fd, st);
+    if (!why) own(claimed, fd, st);
     made = !why;
     return why;
   }
   return raced;
 }
 
-const char *devtrxappend(devfile &held, const char *s, size_t n) {
+const char *devtrxappend(devfile &claimed, const char *s, size_t n) {
   int fd;
   bool made;
-  const char *why = trxopen(held, fd, made);
+  const char *why = trxopen(claimed, fd, made);
   if (!why) {
     if (int err = writeall(fd, s, n)) why = std::strerror(err);
   }
@@ -141,20 +141,20 @@ static const char *clear(int &old) {
 
 // The old one is removed, not emptied, and stays locked until the new one is, so that of
 // two palavers starting side by side one finds the transcript taken and leaves it whole.
-const char *devtrxclaim(devfile &held) {
+const char *devtrxclaim(devfile &claimed) {
   const char *why = raced;
   for (int tries = 0; tries < 3 && why == raced; ++tries) {
     int old, fd;
     struct stat st;
     why = clear(old);
     if (!why) why = make(fd, st);
-    if (!why) own(held, fd, st);
+    if (!why) own(claimed, fd, st);
     if (old >= 0) close(old);  // nothing was written through it
   }
   return why;
 }
 
-void devtrxclose(devfile &held) {
-  if (held.fd >= 0) close(held.fd);  // nothing is written through the lock: a failed close loses nothing
-  held = devfile{};
+void devtrxclose(devfile &claimed) {
+  if (claimed.fd >= 0) close(claimed.fd);  // nothing is written through the lock: a failed close loses nothing
+  claimed = devfile{};
 }

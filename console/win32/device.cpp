@@ -20,7 +20,7 @@
 // writing, one write at a time, the conversation's or the handler's (unlocked is all zero,
 // as SRWLOCK_INIT has it, whose {0} stands for a null pointer). Nothing else is
 // program-wide.
-static struct heldconsole {
+static struct consolestate {
   HANDLE out, in;
   DWORD outmode, inmode;
   bool inmodeset, vt;
@@ -33,7 +33,7 @@ static struct heldconsole {
   volatile LONG ours, stopping;
   const handover *volatile say;
   SRWLOCK writing;
-} held;
+} state;
 
 // Standard error is a text stream too, and on a console that keeps the column at a bare LF
 // a message must still begin its own line.
@@ -41,21 +41,21 @@ void deverror(const char *s, size_t n) { (void)textwrite(GetStdHandle(STD_ERROR_
 
 // The modes, the code page, the cursor and the colours as we found them; writes nothing.
 static void modesback() {
-  (void)SetConsoleCursorInfo(held.out, &held.cursor);  // nothing more to be done if it fails
-  if (!held.vt) (void)SetConsoleTextAttribute(held.out, held.attrs.own);
-  (void)SetConsoleMode(held.out, held.outmode);
-  (void)SetConsoleOutputCP(held.outcp);
-  if (held.inmodeset) (void)SetConsoleMode(held.in, held.inmode);
+  (void)SetConsoleCursorInfo(state.out, &state.cursor);  // nothing more to be done if it fails
+  if (!state.vt) (void)SetConsoleTextAttribute(state.out, state.attrs.own);
+  (void)SetConsoleMode(state.out, state.outmode);
+  (void)SetConsoleOutputCP(state.outcp);
+  if (state.inmodeset) (void)SetConsoleMode(state.in, state.inmode);
 }
 
 [[noreturn]] void devquit(device &, int status) {
-  if (InterlockedExchange(&held.ours, 0)) modesback();
+  if (InterlockedExchange(&state.ours, 0)) modesback();
   ExitProcess(static_cast<UINT>(status));
 }
 
 bool devmode(device &, devmodes m) {
   if (m != devmodes::found) return false;  // the console edits the line itself, and shows it
-  if (InterlockedExchange(&held.ours, 0)) modesback();
+  if (InterlockedExchange(&state.ours, 0)) modesback();
   return true;
 }
 
@@ -76,64 +76,64 @@ static void oldtext(const char *s, size_t n) {
   char bytes[4 + 1024];
   wchar_t wide[4 + 1024];
   while (n > 0) {
-    size_t k = held.npartial, take = n < 1024 ? n : 1024;
-    std::memcpy(bytes, held.partial, k);
+    size_t k = state.npartial, take = n < 1024 ? n : 1024;
+    std::memcpy(bytes, state.partial, k);
     std::memcpy(bytes + k, s, take);
     k += take;
     s += take;
     n -= take;
-    held.npartial = cutoff(bytes, k);
-    k -= held.npartial;
-    std::memcpy(held.partial, bytes + k, held.npartial);
+    state.npartial = cutoff(bytes, k);
+    k -= state.npartial;
+    std::memcpy(state.partial, bytes + k, state.npartial);
     int w = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(k), wide, 4 + 1024);
     DWORD done;
-    if (w > 0 && !WriteConsoleW(held.out, wide, static_cast<DWORD>(w), &done, nullptr)) held.failed = GetLastError();
+    if (w > 0 && !WriteConsoleW(state.out, wide, static_cast<DWORD>(w), &done, nullptr)) state.failed = GetLastError();
   }
 }
 
-static void oldattr(unsigned short a) { (void)SetConsoleTextAttribute(held.out, a); }  // colours are not worth ending for
+static void oldattr(unsigned short a) { (void)SetConsoleTextAttribute(state.out, a); }  // colours are not worth ending for
 
 // The window, as an erase of the display blanks it, in the colours in force; the cursor
 // to its top left.
 static void oldclear() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(held.out, &info)) return;
+  if (!GetConsoleScreenBufferInfo(state.out, &info)) return;
   SHORT width = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
   DWORD done;
   for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
     COORD at = {info.srWindow.Left, row};
-    (void)FillConsoleOutputCharacterW(held.out, L' ', static_cast<DWORD>(width), at, &done);
-    (void)FillConsoleOutputAttribute(held.out, info.wAttributes, static_cast<DWORD>(width), at, &done);
+    (void)FillConsoleOutputCharacterW(state.out, L' ', static_cast<DWORD>(width), at, &done);
+    (void)FillConsoleOutputAttribute(state.out, info.wAttributes, static_cast<DWORD>(width), at, &done);
   }
-  (void)SetConsoleCursorPosition(held.out, COORD{info.srWindow.Left, info.srWindow.Top});
+  (void)SetConsoleCursorPosition(state.out, COORD{info.srWindow.Left, info.srWindow.Top});
 }
 
 // The console's own LF scrolls at the bottom and returns to the first column: the column
 // is put back after it.
 static void olddown() {
   CONSOLE_SCREEN_BUFFER_INFO before, after;
-  if (!GetConsoleScreenBufferInfo(held.out, &before)) return;
+  if (!GetConsoleScreenBufferInfo(state.out, &before)) return;
   DWORD done;
-  if (!WriteConsoleW(held.out, L"\n", 1, &done, nullptr)) held.failed = GetLastError();
-  if (GetConsoleScreenBufferInfo(held.out, &after))
-    (void)SetConsoleCursorPosition(held.out, COORD{before.dwCursorPosition.X, after.dwCursorPosition.Y});
+  if (!WriteConsoleW(state.out, L"\n", 1, &done, nullptr)) state.failed = GetLastError();
+  if (GetConsoleScreenBufferInfo(state.out, &after))
+    (void)SetConsoleCursorPosition(state.out, COORD{before.dwCursorPosition.X, after.dwCursorPosition.Y});
 }
 
 // The block fills the cell; the console's own is the one we found.
 static void oldshape(bool block) {
-  CONSOLE_CURSOR_INFO c = held.cursor;
+  CONSOLE_CURSOR_INFO c = state.cursor;
   if (block) c = {100, TRUE};
-  (void)SetConsoleCursorInfo(held.out, &c);
+  (void)SetConsoleCursorInfo(state.out, &c);
 }
 
 static const conops oldconsole = {oldtext, oldattr, oldclear, olddown, oldshape};
 
 // Under the lock: the bytes as they stand on a console that takes sequences, or played.
 static DWORD consolewrite(const char *s, size_t n) {
-  if (held.vt) return rawwrite(held.out, s, n);
-  play(s, n, oldconsole, held.attrs);
-  DWORD err = held.failed;
-  held.failed = 0;
+  if (state.vt) return rawwrite(state.out, s, n);
+  play(s, n, oldconsole, state.attrs);
+  DWORD err = state.failed;
+  state.failed = 0;
   return err;
 }
 
@@ -142,9 +142,9 @@ const char *devwrite(device &d, const char *s, size_t n, const char *, size_t) {
   if (!d.taken) {
     err = textwrite(d.out, s, n);
   } else {
-    AcquireSRWLockExclusive(&held.writing);
+    AcquireSRWLockExclusive(&state.writing);
     err = consolewrite(s, n);
-    ReleaseSRWLockExclusive(&held.writing);
+    ReleaseSRWLockExclusive(&state.writing);
   }
   return err ? why(err, d.words) : nullptr;
 }
@@ -157,10 +157,10 @@ static const int patience = 100;  // milliseconds
 // background with the cursor at the top left, as the exit line leaves it. The lock is kept:
 // nothing is written after this.
 static void leave() {
-  if (InterlockedCompareExchange(&held.ours, 0, 1) != 1) return;
+  if (InterlockedCompareExchange(&state.ours, 0, 1) != 1) return;
   bool mine = false;
-  for (int waited = 0; waited < patience && !(mine = TryAcquireSRWLockExclusive(&held.writing)); waited += 10) Sleep(10);
-  const handover *say = held.say;
+  for (int waited = 0; waited < patience && !(mine = TryAcquireSRWLockExclusive(&state.writing)); waited += 10) Sleep(10);
+  const handover *say = state.say;
   if (mine && say) {
     // In one write, as the console draws each write whole.
     char seqs[64];
@@ -182,7 +182,7 @@ static void leave() {
 // (with STATUS_CONTROL_C_EXIT), once the console is given back; the rest is not ours.
 static BOOL WINAPI onevent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-  InterlockedExchange(&held.stopping, 1);
+  InterlockedExchange(&state.stopping, 1);
   leave();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -205,7 +205,7 @@ const char *devterm(device &d) {
   d.out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode;
   if (!GetConsoleMode(d.out, &mode)) return nullptr;
-  held.outmode = mode;
+  state.outmode = mode;
   return "console";
 }
 
@@ -213,26 +213,26 @@ const char *devterm(device &d) {
 // output; an old console that takes neither is played our sequences' calls instead. The
 // input is read as the console edits a line, with its echo and its Ctrl-C.
 bool devtake(device &d, const handover &say) {
-  held.out = d.out;
-  held.outcp = GetConsoleOutputCP();
-  if (!GetConsoleCursorInfo(held.out, &held.cursor)) held.cursor = {25, TRUE};
+  state.out = d.out;
+  state.outcp = GetConsoleOutputCP();
+  if (!GetConsoleCursorInfo(state.out, &state.cursor)) state.cursor = {25, TRUE};
   CONSOLE_SCREEN_BUFFER_INFO info;
-  held.attrs.own = held.attrs.now = GetConsoleScreenBufferInfo(held.out, &info) ? info.wAttributes : 7;
+  state.attrs.own = state.attrs.now = GetConsoleScreenBufferInfo(state.out, &info) ? info.wAttributes : 7;
   const DWORD vt = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
-  held.vt = SetConsoleMode(held.out, held.outmode | vt) != 0;
-  if (!held.vt) (void)SetConsoleMode(held.out, held.outmode | ENABLE_PROCESSED_OUTPUT);  // CR and LF as moves
+  state.vt = SetConsoleMode(state.out, state.outmode | vt) != 0;
+  if (!state.vt) (void)SetConsoleMode(state.out, state.outmode | ENABLE_PROCESSED_OUTPUT);  // CR and LF as moves
   (void)SetConsoleOutputCP(CP_UTF8);  // an old one that refuses is written UTF-16 anyway
-  held.in = GetStdHandle(STD_INPUT_HANDLE);
+  state.in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD inmode;
-  if (GetConsoleMode(held.in, &inmode)) {
+  if (GetConsoleMode(state.in, &inmode)) {
     DWORD cooked = inmode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
-    if (cooked != inmode && SetConsoleMode(held.in, cooked)) {
-      held.inmode = inmode;
-      held.inmodeset = true;
+    if (cooked != inmode && SetConsoleMode(state.in, cooked)) {
+      state.inmode = inmode;
+      state.inmodeset = true;
     }
   }
-  held.say = &say;
-  held.ours = 1;
+  state.say = &say;
+  state.ours = 1;
   d.taken = true;
   (void)SetConsoleCtrlHandler(onevent, TRUE);  // without it Ctrl-C still ends us, as it would anyway
   return false;  // the console shows the typing itself, as it edits the line
@@ -285,7 +285,7 @@ static long typed(device &d, char *buf, size_t cap) {
     }
     if (got == 0) {
       // A Ctrl-C or Ctrl-Break ends the read with nothing, and its handler is ending us.
-      if (held.stopping != 0 || ++d.tries < readpatience) {
+      if (state.stopping != 0 || ++d.tries < readpatience) {
         Sleep(10);
         continue;
       }
@@ -325,7 +325,7 @@ void devhold(device &, bool) {}
 bool devheard(device &, devnews) { return false; }
 void devsize(device &, int &rows, int &cols) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(held.out, &info)) {
+  if (!GetConsoleScreenBufferInfo(state.out, &info)) {
     rows = cols = 0;
     return;
   }

@@ -152,20 +152,20 @@ static const char *mark(devfile &f, const fileid &id, HANDLE &m) {
 // The file that h holds (id) is ours from now on: marked, and held by a handle of its own
 // that shares deletion, which keeps its index from being given to another file while we
 // talk. Answers why it cannot be had, or null.
-static const char *takeon(devfile &held, HANDLE h, const fileid &id) {
+static const char *takeon(devfile &claimed, HANDLE h, const fileid &id) {
   HANDLE m;
-  if (const char *reason = mark(held, id, m)) return reason;
+  if (const char *reason = mark(claimed, id, m)) return reason;
   HANDLE keep = ReOpenFile(h, GENERIC_READ, anyone, 0);
   if (keep == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
     CloseHandle(m);
-    return why(err, held.words);
+    return why(err, claimed.words);
   }
-  devtrxclose(held);
-  held.h = keep;
-  held.mark = m;
-  held.vol = id.vol;
-  held.index = id.index;
+  devtrxclose(claimed);
+  claimed.h = keep;
+  claimed.mark = m;
+  claimed.vol = id.vol;
+  claimed.index = id.index;
   return nullptr;
 }
 
@@ -180,15 +180,15 @@ static bool removed(HANDLE h) {
 // the mark moves to it, so that a second palaver stays off this one too. Ours, removed while
 // we hold it, lingers as long as it is held: we let go of it first, so that a new one is
 // made in its place, as where a removed name is gone at once.
-const char *devtrxappend(devfile &held, const char *s, size_t n) {
-  if (held.h && removed(held.h)) devtrxclose(held);
+const char *devtrxappend(devfile &claimed, const char *s, size_t n) {
+  if (claimed.h && removed(claimed.h)) devtrxclose(claimed);
   HANDLE h;
-  if (const char *reason = trxopen(held, GENERIC_READ | FILE_APPEND_DATA, h)) return reason;
+  if (const char *reason = trxopen(claimed, GENERIC_READ | FILE_APPEND_DATA, h)) return reason;
   fileid id;
-  const char *reason = unfit(held, h, id);
-  if (!reason && (id.vol != held.vol || id.index != held.index)) reason = takeon(held, h, id);
+  const char *reason = unfit(claimed, h, id);
+  if (!reason && (id.vol != claimed.vol || id.index != claimed.index)) reason = takeon(claimed, h, id);
   if (!reason) {
-    if (DWORD err = textwrite(h, s, n)) reason = why(err, held.words);
+    if (DWORD err = textwrite(h, s, n)) reason = why(err, claimed.words);
   }
   CloseHandle(h);  // what was written is the system's now; a failed close loses nothing
   return reason;
@@ -196,24 +196,24 @@ const char *devtrxappend(devfile &held, const char *s, size_t n) {
 
 // The mark comes before the emptying, or a second palaver would empty the first one's
 // transcript before it found it taken.
-const char *devtrxclaim(devfile &held) {
-  if (const char *reason = placeof(held)) return reason;
+const char *devtrxclaim(devfile &claimed) {
+  if (const char *reason = placeof(claimed)) return reason;
   HANDLE h;
-  if (const char *reason = trxopen(held, GENERIC_READ | GENERIC_WRITE, h)) return reason;
+  if (const char *reason = trxopen(claimed, GENERIC_READ | GENERIC_WRITE, h)) return reason;
   fileid id;
-  const char *reason = unfit(held, h, id);
-  if (!reason) reason = takeon(held, h, id);
+  const char *reason = unfit(claimed, h, id);
+  if (!reason) reason = takeon(claimed, h, id);
   LARGE_INTEGER start = {};
-  if (!reason && !(SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h))) reason = why(GetLastError(), held.words);
+  if (!reason && !(SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h))) reason = why(GetLastError(), claimed.words);
   CloseHandle(h);  // nothing was written through it but the emptying, which is the system's now
-  if (reason) devtrxclose(held);
+  if (reason) devtrxclose(claimed);
   return reason;
 }
 
 // The folder's place stays: it is the conversation's.
-void devtrxclose(devfile &held) {
-  if (held.h) CloseHandle(held.h);
-  if (held.mark) CloseHandle(held.mark);
-  held.h = held.mark = nullptr;
-  held.vol = held.index = 0;
+void devtrxclose(devfile &claimed) {
+  if (claimed.h) CloseHandle(claimed.h);
+  if (claimed.mark) CloseHandle(claimed.mark);
+  claimed.h = claimed.mark = nullptr;
+  claimed.vol = claimed.index = 0;
 }

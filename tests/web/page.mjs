@@ -10,7 +10,8 @@
 // axe-core finds nothing to fault. Then the clock past 2038 in the page: the seconds of
 // clocks.mjs, each in a conversation of its own, in the browser's zone set to each of their
 // zones. With a fifth argument, the pictures of the page at both windows are saved there
-// (PICTURE, and PICTURE with -phone before its extension).
+// (PICTURE, and PICTURE with -phone before its extension). And the pause that decides a
+// key begun and not ended: ESC [ alone, then A, is not Up.
 //
 // node page.mjs SITE-DIR SCREENS PALAVER FROZEN-CLOCK [PICTURE]
 import assert from 'node:assert/strict';
@@ -120,6 +121,49 @@ async function pastclocks(browser, origin) {
     }
     await context.close();
   }
+  return wrong;
+}
+
+// ESC [ as the start of a key, and then nothing: after the editor's pause it is taken for
+// what it is, and the A typed after it is a letter, as on Linux, not the end of Up, which
+// would bring back the line before. Answers what went wrong.
+async function pause(browser, origin) {
+  const context = await browser.newContext({viewport: {width: 1000, height: 700}, timezoneId: 'UTC'});
+  await context.addInitScript(`Date.now = () => ${frozen * 1000};`);
+  const page = await context.newPage();
+  await page.goto(origin + '/');
+  const idle = () => page.waitForFunction(() => window.page.conversation?.page.idle(), null, {timeout: 30000});
+  await idle();
+  await page.keyboard.type('hello');
+  await page.keyboard.press('Enter');
+  await idle();
+  // Both bytes at once, as a terminal's one read has them; then the wait with its patience
+  // comes and goes, and palaver waits for a key with none.
+  const before = await page.evaluate(() => window.page.conversation.module.waits.n);
+  await page.evaluate(() => window.page.conversation.page.type(new Uint8Array([0x1b, 0x5b])));
+  const waited = await page.waitForFunction((n) => {
+    const w = window.page.conversation.module.waits;
+    return w.n > n + 1 && w.patience === -1 && window.page.conversation.page.idle();
+  }, before, {timeout: 30000}).then(() => true, () => false);
+  await page.keyboard.type('A');
+  await page.keyboard.press('Enter');
+  await idle();
+  const b = await page.evaluate(() => {
+    const t = window.page.term.buffer.active, rows = [];
+    for (let y = 0; y < window.page.term.rows; ++y) rows.push(t.getLine(t.viewportY + y).translateToString(true).trimEnd());
+    return rows;
+  });
+  await context.close();
+  const hexes = ['keys ' + hex('hello\r'), 'look', 'keys 1b5b', 'look', 'keys ' + hex('A\r'), 'look'];
+  const linuxs = JSON.parse(execFileSync(screens, [palaver, frozenlib], {input: hexes.join('\n') + '\n', timeout: 120000}));
+  // The page's terminal fits its window and the Linux build's is 24 rows: the rows below the
+  // last one written are blank on both.
+  const want = seen(linuxs[2]).rows;
+  while (want.length && want[want.length - 1] === '') want.pop();
+  while (b.length > want.length && b[b.length - 1] === '') b.pop();
+  const wrong = [];
+  if (!waited) wrong.push('after ESC [ the page never came to wait with no patience');
+  if (JSON.stringify(b) !== JSON.stringify(want)) wrong.push(`after ESC [ and A the page shows\n${b.join('\n')}\nwhere the Linux build shows\n${want.join('\n')}`);
   return wrong;
 }
 
@@ -385,8 +429,8 @@ async function conversation() {
   await page.context().close();
 }
 
-// What fails the page at its window: a scroll, a terminal below the floor or short of its
-// place by a row or a column or more, the prompt out of view.
+// What fails the page at its window: a scroll, a terminal below the floor, cut off by its
+// place or short of it by a row or a column or more, the prompt out of view.
 async function fits(page, what) {
   const got = await page.evaluate(() => {
     const t = window.page.term, cell = t._core._renderService.dimensions.css.cell;
@@ -403,6 +447,9 @@ async function fits(page, what) {
   if (got.scroll[1] > got.window[1]) faults.push(`it scrolls (${got.scroll[1]} px in ${got.window[1]})`);
   if (got.cols < 40 || got.rows < 12) faults.push(`the terminal is ${got.cols} by ${got.rows}, below 40 by 12`);
   const scrollbar = 14;
+  if (got.screen[0] + scrollbar > got.place[0] || got.screen[1] > got.place[1]) {
+    faults.push(`the terminal, ${got.screen[0]} by ${got.screen[1]} px, is cut off by its place of ${got.place[0]} by ${got.place[1]} px`);
+  }
   if (got.place[0] - got.screen[0] >= got.cell[0] + scrollbar || got.place[1] - got.screen[1] >= got.cell[1]) {
     faults.push(`the terminal, ${got.screen[0]} by ${got.screen[1]} px, leaves its place of ${got.place[0]} by ${got.place[1]} px empty`);
   }
@@ -441,9 +488,25 @@ async function taborder(page, what) {
   return stops;
 }
 
-// A desktop's window: the terminal fills it, the focus goes only to what is shown, and a
-// resize to a phone's window gives palaver a resize: Backspace over a row's edge at the new
-// width takes the character before it.
+// The colours of the page's icon, as #rrggbb.
+const iconcolours = (page) => page.evaluate(async () => {
+  const img = new Image();
+  img.src = document.querySelector('link[rel~=icon]').href;
+  await img.decode().catch(() => null);
+  const canvas = document.createElement('canvas');
+  canvas.width = canvas.height = 16;
+  const draw = canvas.getContext('2d');
+  if (img.naturalWidth) draw.drawImage(img, 0, 0, 16, 16);
+  const px = draw.getImageData(0, 0, 16, 16).data, seen = new Set();
+  for (let i = 0; i < px.length; i += 4) if (px[i + 3] === 255) seen.add('#' + [px[i], px[i + 1], px[i + 2]].map((v) => v.toString(16).padStart(2, '0')).join(''));
+  return [...seen];
+});
+
+// A desktop's window: the terminal fills it, the focus goes only to what is shown, the icon
+// is in palaver's colours, and a resize to a phone's window gives palaver a resize:
+// Backspace over a row's edge at the new width takes the character before it. A phone's
+// window narrower than 40 columns of the usual font takes a smaller one, and the desktop's
+// window the usual one again.
 async function desktop() {
   const page = await visit({width: 1280, height: 800}, '/');
   await idle(page);
@@ -456,8 +519,12 @@ async function desktop() {
   const stops = await taborder(page, '1280 by 800');
   if (!stops.includes('transcript') || !stops.includes('said') || stops.includes('save') || stops.includes('again')) failures.push('at 1280 by 800 Tab goes through ' + stops.join(', '));
   await axe(page, '1280 by 800');
+  const icon = await iconcolours(page);
+  if (!['#000000', '#ffff55', '#55ff55'].every((c) => icon.includes(c))) failures.push(`the page's icon is drawn in ${icon.join(', ') || 'nothing'}, not palaver's black, yellow and green`);
   if (picture) await page.screenshot({path: picture});
   const wide = await size(page);
+  const cell = () => page.evaluate(() => window.page.term._core._renderService.dimensions.css.cell.height);
+  const usual = await cell();
   await resized(page, {width: 390, height: 844});
   const [cols] = await size(page);
   if (cols >= wide[0]) failures.push(`the terminal stays ${wide[0]} columns wide at a phone's window`);
@@ -471,6 +538,11 @@ async function desktop() {
     failures.push(`Backspace over the row's edge after the window's resize to ${cols} columns leaves\n${edge.rows.join('\n')}\ncursor ${edge.cursor}`);
   }
   await fits(page, 'a desktop\'s window resized to 390 by 844');
+  await resized(page, {width: 320, height: 640});
+  await fits(page, 'a desktop\'s window resized to 320 by 640');
+  await resized(page, {width: 1280, height: 800});
+  await fits(page, 'a desktop\'s window resized to 320 by 640 and back to 1280 by 800');
+  if (await cell() !== usual) failures.push(`back at 1280 by 800 the terminal's rows are ${await cell()} px high, not ${usual}`);
   await page.context().close();
 }
 
@@ -480,14 +552,20 @@ async function desktop() {
 async function phone() {
   const page = await visit({width: 390, height: 844}, '/?x&t');
   await idle(page);
-  await page.keyboard.type('hello');
-  await page.keyboard.press('Enter');
-  await idle(page);
+  const long = 'I want to talk about the weather on a long summer day';
+  for (const line of [long, 'hello']) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+    await idle(page);
+  }
   await fits(page, '390 by 844');
   if (picture) await page.screenshot({path: picture.replace(/(\.[^.]*)?$/, '-phone$1')});
   const ticked = await page.evaluate(() => document.getElementById('transcript').checked);
   const trans = await saved(page, 'save');
   if (!ticked || !trans.text.endsWith('YOU:  hello\n\nCOMPUTER:  Hello.\r\n\r\nYOU:  ')) failures.push(`at ?x&t the box is ticked ${ticked}, and trans.txt is ${JSON.stringify(trans.text)}`);
+  // A line the window wrapped is one line of the saved conversation.
+  const said = await saved(page, 'said');
+  if (!plain(said.text).includes('YOU:  ' + long)) failures.push(`the conversation saved at 390 by 844 splits the line the window wrapped:\n${said.text}`);
   await axe(page, '390 by 844');
   // The keys: the first stop after the terminal, opened with Enter.
   await page.focus('.xterm-helper-textarea');
@@ -515,6 +593,7 @@ try {
   const loaded = new Set(asked.map((u) => u.split('?')[0].slice(1) || 'index.html'));
   const unloaded = fs.readdirSync(site).filter((f) => !loaded.has(f));
   if (unloaded.length) failures.push(`the folder to publish holds what the page never loads: ${unloaded.join(', ')}`);
+  failures.push(...await pause(browser, origin));
 } finally {
   await browser.close();
   close();
@@ -524,4 +603,4 @@ if (failures.length) {
   process.exit(1);
 }
 console.log(`the page in chromium showed the Linux build's ${steps.filter((s) => s.look).length + 1} screens, saved trans.txt and the conversation, talked again, and fitted a desktop's and a phone's window;` +
-  ` it told the time and the date at ${clocks.length} seconds past 2038 in ${zones.length} zones`);
+  ` it told the time and the date at ${clocks.length} seconds past 2038 in ${zones.length} zones, and paused to end a lone ESC [`);
