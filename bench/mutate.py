@@ -150,7 +150,7 @@ EDITS = [
     ("calendar.centuries", [("replies/timedate.cpp", "(doe - doe / 1460 + doe / 36524 - doe / 146096) / 365",
                              "(doe - doe / 1460 - doe / 146096) / 365")]),
     ("calendar.january", [("replies/timedate.cpp", "era * 400 + (c.month <= 2)", "era * 400 + (c.month < 2)")]),
-    ("calendar.nooffset", [("replies/timedate.cpp", "second = t - days * daylong + offset;", "second = t - days * daylong + 0 * offset;")]),
+    ("calendar.nooffset", [("replies/timedate.cpp", "second = t % daylong + offset;", "second = t % daylong + 0 * offset;")]),
     ("calendar.daynumber", [("replies/timedate.cpp", "yoe * 365 + yoe / 4 - yoe / 100 + doy", "yoe * 365 + yoe / 4 + doy")]),
     ("zone.nofold", [("replies/clock.cpp", "if (zoneat(from + into, off)) return off;", "if (into < 0 && zoneat(from + into, off)) return off;")]),
     # The conversation: the farewell's line count, the line as it is normalised, the exit.

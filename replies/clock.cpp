@@ -82,7 +82,9 @@ static bool zoneat(int64_t t, int &off) {
 #endif
 }
 
-int wallclock::offset(int64_t t) {
+int wallclock::offset(int64_t t) { return zoneoffset(t); }
+
+int zoneoffset(int64_t t) {
   int off = 0;
   if (zoneat(t, off)) return off;
   // Beyond the platform's calendar (Windows' ends in the year 3000, a Date's in 275760),

@@ -33,7 +33,12 @@ class clocks {
 
 // The system's clock: the wait ends at the whole second, or, should the clock stand still
 // or be set back, once a second has gone by, as if it had ticked.
-// Its zone is the system's, as the C library tells it (in a page, the browser's).
+// How far the system's zone is ahead of UTC at this second, as the C library tells it (in a
+// page, the browser's); past the library's calendar, at the same moment of the 400 years
+// from 2000, over which the calendar and every zone's rule repeat.
+int zoneoffset(int64_t second);
+
+// Its zone is the system's, zoneoffset's.
 class wallclock final : public clocks {
  public:
   int64_t now() override;

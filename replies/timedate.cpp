@@ -40,7 +40,8 @@ int64_t daynumber(int64_t year, int month, int day) {
 
 void timedate(ask kind, int64_t t, int offset, char *out, size_t cap) {
   // Split before the offset is added, so that no second of the 64 bits overflows.
-  int64_t days = below(t, daylong), second = t - days * daylong + offset;
+  int64_t days = below(t, daylong), second = t % daylong + offset;
+  if (t % daylong < 0) second += daylong;
   days += below(second, daylong);
   second -= below(second, daylong) * daylong;
   int hour = static_cast<int>(second / 3600), minute = static_cast<int>(second / 60 % 60);

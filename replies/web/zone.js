@@ -196,8 +196,8 @@ mergeInto(LibraryManager.library, {
   },
   // The zone is read as the program starts, so that what cannot be read is said first.
   weboffset__deps: ['$nodezone'],
-  weboffset__postset: 'var zoneoffset; addOnPreRun(function () { zoneoffset = nodezone(); });',
+  weboffset__postset: 'var nodeoffset; addOnPreRun(function () { nodeoffset = nodezone(); });',
   weboffset: function (t) {
-    return zoneoffset(t);
+    return nodeoffset(t);
   },
 });

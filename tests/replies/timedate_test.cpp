@@ -76,13 +76,12 @@ TEST_F(Timedate, TellsTheDatesPast2038InEachZone) {
       {4107542400,  // 2100-03-01 00:00
        {{"12:00 AM", "March 1, 2100"}, {"5:30 AM", "March 1, 2100"}, {"8:30 PM", "February 28, 2100"}}},
   };
-  wallclock clock;
   for (size_t z = 0; z < std::size(zones); ++z) {
     setenv("TZ", zones[z], 1);
     tzset();
     for (const auto &c : cases) {
       SCOPED_TRACE(testing::Message() << zones[z] << " at " << c.at);
-      int offset = clock.offset(c.at);
+      int offset = zoneoffset(c.at);
       EXPECT_EQ(sentence(ask::time, c.at, offset), std::string("It is now ") + c.want[z][0] + "\r\n\r\n");
       EXPECT_EQ(sentence(ask::date, c.at, offset), std::string("Today is ") + c.want[z][1] + ".\r\n\r\n");
     }
@@ -103,9 +102,8 @@ TEST_F(Timedate, TheZonesRuleHoldsBeyondThePlatformsCalendar) {
       {summer - 10000000 * cycle, -4 * 3600}, {winter - 10000000 * cycle, -5 * 3600},
       {summer + 10000000 * cycle, -4 * 3600}, {winter + 10000000 * cycle, -5 * 3600},
   };
-  wallclock clock;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.at);
-    EXPECT_EQ(clock.offset(c.at), c.want);
+    EXPECT_EQ(zoneoffset(c.at), c.want);
   }
 }

@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
   setenv("TZ", "UTC0", 1);
   unsetenv("NO_COLOR");
   std::signal(SIGPIPE, SIG_IGN);
-  caseends = within(std::chrono::seconds(100));  // all the steps' waits, of the 120 s page.mjs gives
+  caseends = std::chrono::steady_clock::now() + std::chrono::seconds(100);  // all the steps' waits, of page.mjs's 120 s
   std::vector<const char *> args(argv + 3, argv + argc);
   NoLibedit noedit;
   Terminal t(args, "xterm-256color", {noedit.env()});
