@@ -8,6 +8,7 @@
 
 #include "console/inner.h"
 #include "tests/fixture.h"
+#include "tests/keys.h"
 
 // The prompt as the shell gives it: "YOU:" and a blank, in their colours.
 static const promptpart you[] = {{14, "YOU: "}, {10, " "}};
@@ -63,61 +64,13 @@ class Editor : public Fresh {
 
 // Each key between typed letters, Enter after it and a moment with nothing after that: what
 // reaches the line, and what shows between the prompt and the line's end (null: the line as
-// it reads). The keys of no use here, sequences and strings among them, are taken whole and
-// do nothing; the word keys are libedit's.
+// it reads): our own editor's rows, beside the keys both editors take alike (tests/keys.h).
+// The word keys are libedit's: here they are taken whole and do nothing.
 static const struct keyrow {
   const char *name, *keys, *line, *shown = nullptr;
 } keys[] = {
-    {"Insert", "ab\033[2~cd", "abcd"},
-    {"PgUp", "ab\033[5~cd", "abcd"},
-    {"PgDn", "ab\033[6~cd", "abcd"},
-    {"F1, SS3", "ab\033OPcd", "abcd"},
-    {"F2, SS3", "ab\033OQcd", "abcd"},
-    {"F3, SS3", "ab\033ORcd", "abcd"},
-    {"F4, SS3", "ab\033OScd", "abcd"},
-    {"F1, the Linux console", "ab\033[[Acd", "abcd"},
-    {"F5", "AA\033[15~ZZ", "AAZZ"},
-    {"F6", "ab\033[17~cd", "abcd"},
-    {"F7", "ab\033[18~cd", "abcd"},
-    {"F8", "ab\033[19~cd", "abcd"},
-    {"F9", "ab\033[20~cd", "abcd"},
-    {"F10", "ab\033[21~cd", "abcd"},
-    {"F11", "ab\033[23~cd", "abcd"},
-    {"F12", "ab\033[24~cd", "abcd"},
-    {"Shift-F1", "ab\033[1;2Pcd", "abcd"},
-    {"Ctrl-F5", "ab\033[15;5~cd", "abcd"},
-    {"Shift-Left", "ab\033[1;2Dcd", "abcd"},
-    {"Shift-Right", "ab\033[1;2Ccd", "abcd"},
-    {"Shift-Up", "ab\033[1;2Acd", "abcd"},
-    {"Ctrl-Up", "ab\033[1;5Acd", "abcd"},
-    {"Ctrl-Down", "ab\033[1;5Bcd", "abcd"},
-    {"Alt-Up", "ab\033[1;3Acd", "abcd"},
-    {"Ctrl-Shift-Left", "ab\033[1;6Dcd", "abcd"},
-    {"Shift-Home", "ab\033[1;2Hcd", "abcd"},
-    {"Ctrl-End", "ab\033[1;5Fcd", "abcd"},
-    {"rxvt's Shift-Left", "ab\033[dcd", "abcd"},
-    {"rxvt's Ctrl-Home", "ab\033[7^cd", "abcd"},
-    {"Shift-Delete", "ab\033[3;2~cd", "abcd"},
     {"Ctrl-Delete deletes the word after", "ab cd\033b\033[3;5~", "ab cd"},
-    {"an X10 mouse report", "ab\033[M !!cd", "abcd"},
-    {"an SGR mouse report", "AA\033[<0;10;5MZZ", "AAZZ"},
-    {"an SGR mouse release", "ab\033[<0;10;5mcd", "abcd"},
-    {"focus in and out", "ab\033[I\033[Ocd", "abcd"},
-    {"an OSC string ended by BEL", "ab\033]11;rgb:0000/0000/0000\007cd", "abcd"},
-    {"an OSC string ended by ST", "ab\033]10;rgb:ffff/ffff/ffff\033\\cd", "abcd"},
-    {"a DCS string", "ab\033P1$r0m\033\\cd", "abcd"},
-    {"a paste's end marker alone", "ab\033[201~cd", "abcd"},
-    {"Alt-[ and a letter", "ab\033[xcd", "abcd"},
-    {"Alt-X", "ab\033xcd", "abcd"},
-    {"Alt-Shift-X", "ab\033Xcd", "abcd"},
-    {"Alt-P", "ab\033pcd", "abcd"},
-    {"Alt-N", "ab\033ncd", "abcd"},
-    {"Alt-W", "ab\033wcd", "abcd"},
-    {"Alt-5, a count", "ab\0335cd", "abcd"},
-    {"Alt-.", "ab\033.cd", "abcd"},
-    {"Alt-Ctrl-L", "ab\033\014cd", "abcd"},
     {"Alt and a character", "ab\033\303\251cd", "abcd"},
-    {"ESC before Enter", "abcd\033", "abcd"},
     {"Alt-B", "ab cd\033bX", "ab cdX"},
     {"Alt-F", "ab cd\033b\033b\033fX", "ab cdX"},
     {"Alt-D", "ab cd\033b\033b\033d", "ab cd"},
@@ -141,7 +94,6 @@ static const struct keyrow {
      "abd\033[9G\033[8G\033[9G\033[9Gcd\033[10G\033[11G"},
     {"Ctrl-F", "abd\002\002\006c", "abcd",
      "abd\033[9G\033[8G\033[9G\033[9Gcd\033[10G\033[11G"},
-    {"Right at the end", "ab\033[C\006cd", "abcd"},
     {"Home", "cd\033[Hab", "abcd",
      "cd\033[7G\033[7Gacd\033[8G\033[8Gbcd\033[9G\033[11G"},
     {"Home as ESC [ 1 ~", "cd\033[1~ab", "abcd",
@@ -158,25 +110,20 @@ static const struct keyrow {
      "acd\033[9G\033[8G\033[8Gbcd\033[9G\033[11G"},
     {"Delete", "abXcd\002\002\002\033[3~", "abcd",
      "abXcd\033[11G\033[10G\033[9G\033[9Gcd\033[J\033[9G\033[11G"},
-    {"Delete at the end", "abcd\033[3~", "abcd"},
     {"Ctrl-D deletes the character under the cursor", "abXcd\002\002\002\004", "abcd",
      "abXcd\033[11G\033[10G\033[9G\033[9Gcd\033[J\033[9G\033[11G"},
-    {"Ctrl-D at the end of a line", "abcd\004", "abcd"},
     {"Backspace before the cursor", "abXcd\002\002\177", "abcd",
      "abXcd\033[11G\033[10G\033[9Gcd\033[J\033[9G\033[11G"},
     {"Backspace at the start", "ab\001\177\006cd", "acdb",
      "ab\033[7G\033[8G\033[8Gcb\033[9G\033[9Gdb\033[10G\033[11G"},
     {"Ctrl-K kills to the end", "abcdXY\002\002\013", "abcd",
      "abcdXY\033[12G\033[11G\033[11G\033[J"},
-    {"Ctrl-K at the end", "abcd\013", "abcd"},
     {"Ctrl-U kills the whole line", "xy\002\025abcd", "abcd",
      "xy\033[8G\033[7G\033[Jabcd"},
     {"Ctrl-W erases the word before the cursor", "ab cdXY\002\002\027", "ab XY",
      "ab cdXY\033[13G\033[12G\033[10GXY\033[J\033[10G\033[12G"},
     {"Ctrl-W over blanks", "ab cd  \027", "ab ",
      "ab cd  \b \b\b \b\b \b\b \b"},
-    {"Up and Down", "ab\033[A\033[Bcd", "abcd"},
-    {"Up and Down, SS3", "ab\033OA\033OBcd", "abcd"},
     {"Ctrl-X and a letter", "ab\030xcd", "ab\030xcd",
      "ab^Xxcd"},
     {"Ctrl-R", "ab\022cd", "ab\022cd",
@@ -185,29 +132,13 @@ static const struct keyrow {
      "ab^V\b \b\b \b\b \b\b \bcd"},
     {"Ctrl-T swaps the two before the cursor", "abdc\024", "abdc\024",
      "abdc^T"},
-    {"Down at the newest line", "ab\033[Bcd", "abcd"},
-    {"Ctrl-N at the newest line", "ab\016cd", "abcd"},
-    {"Ctrl-P and Ctrl-N", "ab\020\016cd", "abcd"},
-    {"rxvt's Shift-Insert", "ab\033[2$cd", "abcd"},
-    {"rxvt's Shift-Delete", "ab\033[3$cd", "abcd"},
-    {"rxvt's Shift-PgUp", "ab\033[5$cd", "abcd"},
-    {"rxvt's Shift-PgDn", "ab\033[6$cd", "abcd"},
-    {"rxvt's Shift-Home", "ab\033[7$cd", "abcd"},
-    {"rxvt's Shift-End", "ab\033[8$cd", "abcd"},
-    {"rxvt's ESC [ 13 $", "ab\033[13$cd", "abcd"},
-    {"rxvt's Shift-F11", "ab\033[23$cd", "abcd"},
-    {"rxvt's Ctrl-Insert", "ab\033[2^cd", "abcd"},
-    {"rxvt's Ctrl-Shift-Insert", "ab\033[2@cd", "abcd"},
-    {"rxvt's Ctrl-Shift-F11", "ab\033[23@cd", "abcd"},
     {"an X10 mouse report in UTF-8, mode 1005", "ab\033[M#\303\250!cd", "abcd"},
-    {"an APC string", "ab\033_Gi=31;OK\033\\cd", "abcd"},
-    {"a PM string", "ab\033^note\033\\cd", "abcd"},
-    {"an SOS string", "ab\033Xsome text\033\\cd", "abcd"},
-    {"Alt-_", "ab\033_cd", "abcd"},
 };
 
 TEST_F(Editor, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
-  for (const auto &k : keys) {
+  std::vector<keyrow> rows(std::begin(keys), std::end(keys));
+  for (const keyalike &k : keysalike) rows.push_back({k.name, k.keys, k.line});
+  for (const keyrow &k : rows) {
     SCOPED_TRACE(k.name);
     const std::string want = std::string("YOU:  ") + (k.shown ? k.shown : k.line) + "\r\n";
     at();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common.h"
+#include "tests/keys.h"
 #include "tests/run.h"
 
 #ifdef HAVE_VTERM
@@ -204,60 +205,13 @@ static void sayeach(Terminal &t, const std::vector<std::string> &lines, const st
   }
 }
 
-// What a key does between typed letters, in libedit's line.
+// What a key does between typed letters, in libedit's line, where it differs from our own
+// editor's or is typed otherwise; the keys both take alike are in tests/keys.h.
 static const struct keyrow {
   const char *name, *keys, *edited;
 } keytable[] = {
-    {"Insert", "ab\033[2~cd", "abcd"},
-    {"PgUp", "ab\033[5~cd", "abcd"},
-    {"PgDn", "ab\033[6~cd", "abcd"},
-    {"F1, SS3", "ab\033OPcd", "abcd"},
-    {"F2, SS3", "ab\033OQcd", "abcd"},
-    {"F3, SS3", "ab\033ORcd", "abcd"},
-    {"F4, SS3", "ab\033OScd", "abcd"},
-    {"F1, the Linux console", "ab\033[[Acd", "abcd"},
-    {"F5", "AA\033[15~ZZ", "AAZZ"},
-    {"F6", "ab\033[17~cd", "abcd"},
-    {"F7", "ab\033[18~cd", "abcd"},
-    {"F8", "ab\033[19~cd", "abcd"},
-    {"F9", "ab\033[20~cd", "abcd"},
-    {"F10", "ab\033[21~cd", "abcd"},
-    {"F11", "ab\033[23~cd", "abcd"},
-    {"F12", "ab\033[24~cd", "abcd"},
-    {"Shift-F1", "ab\033[1;2Pcd", "abcd"},
-    {"Ctrl-F5", "ab\033[15;5~cd", "abcd"},
-    {"Shift-Left", "ab\033[1;2Dcd", "abcd"},
-    {"Shift-Right", "ab\033[1;2Ccd", "abcd"},
-    {"Shift-Up", "ab\033[1;2Acd", "abcd"},
-    {"Ctrl-Up", "ab\033[1;5Acd", "abcd"},
-    {"Ctrl-Down", "ab\033[1;5Bcd", "abcd"},
-    {"Alt-Up", "ab\033[1;3Acd", "abcd"},
-    {"Ctrl-Shift-Left", "ab\033[1;6Dcd", "abcd"},
-    {"Shift-Home", "ab\033[1;2Hcd", "abcd"},
-    {"Ctrl-End", "ab\033[1;5Fcd", "abcd"},
-    {"rxvt's Shift-Left", "ab\033[dcd", "abcd"},
-    {"rxvt's Ctrl-Home", "ab\033[7^cd", "abcd"},
-    {"Shift-Delete", "ab\033[3;2~cd", "abcd"},
     {"Ctrl-Delete deletes the word after", "ab cd\033b\033[3;5~", "ab "},
-    {"an X10 mouse report", "ab\033[M !!cd", "abcd"},
-    {"an SGR mouse report", "AA\033[<0;10;5MZZ", "AAZZ"},
-    {"an SGR mouse release", "ab\033[<0;10;5mcd", "abcd"},
-    {"focus in and out", "ab\033[I\033[Ocd", "abcd"},
-    {"an OSC string ended by BEL", "ab\033]11;rgb:0000/0000/0000\007cd", "abcd"},
-    {"an OSC string ended by ST", "ab\033]10;rgb:ffff/ffff/ffff\033\\cd", "abcd"},
-    {"a DCS string", "ab\033P1$r0m\033\\cd", "abcd"},
-    {"a paste's end marker alone", "ab\033[201~cd", "abcd"},
-    {"Alt-[ and a letter", "ab\033[xcd", "abcd"},
-    {"Alt-X", "ab\033xcd", "abcd"},
-    {"Alt-Shift-X", "ab\033Xcd", "abcd"},
-    {"Alt-P", "ab\033pcd", "abcd"},
-    {"Alt-N", "ab\033ncd", "abcd"},
-    {"Alt-W", "ab\033wcd", "abcd"},
-    {"Alt-5, a count", "ab\0335cd", "abcd"},
-    {"Alt-.", "ab\033.cd", "abcd"},
-    {"Alt-Ctrl-L", "ab\033\014cd", "abcd"},
     {"Alt and a character", "ab\033\xc3\xa9" "cd", "abcd"},
-    {"ESC before Enter", "abcd\033", "abcd"},
     {"Alt-B", "ab cd\033bX", "ab Xcd"},
     {"Alt-F", "ab cd\033b\033b\033fX", "abX cd"},
     {"Alt-D", "ab cd\033b\033b\033d", " cd"},
@@ -274,7 +228,6 @@ static const struct keyrow {
     {"Right", "abd\033[D\033[D\033[Cc", "abcd"},
     {"Right, SS3", "abd\033[D\033[D\033OCc", "abcd"},
     {"Ctrl-F", "abd\002\002\006c", "abcd"},
-    {"Right at the end", "ab\033[C\006cd", "abcd"},
     {"Home", "cd\033[H\033[C\033[C\033[C\033[C\033[C\033[C\033[Cab", "abcd"},
     {"Home as ESC [ 1 ~", "cd\033[1~\033[C\033[C\033[C\033[C\033[C\033[C\033[Cab", "abcd"},
     {"Ctrl-A", "cd\001\006\006\006\006\006\006\006ab", "abcd"},
@@ -283,41 +236,18 @@ static const struct keyrow {
     {"Ctrl-E", "ab\001\005cd", "abcd"},
     {"A character typed before the cursor's", "acd\002\002b", "abcd"},
     {"Delete", "abXcd\002\002\002\033[3~", "abcd"},
-    {"Delete at the end", "abcd\033[3~", "abcd"},
     {"Ctrl-D deletes the character under the cursor", "abXcd\002\002\002\004", "abcd"},
-    {"Ctrl-D at the end of a line", "abcd\004", "abcd"},
     {"Backspace before the cursor", "abXcd\002\002\177", "abcd"},
     {"Backspace at the start", "ab\001\177\006\006\006\006\006\006\006cd", "cdab"},
     {"Ctrl-K kills to the end", "abcdXY\002\002\013", "abcd"},
-    {"Ctrl-K at the end", "abcd\013", "abcd"},
     {"Ctrl-U kills the whole line", "xy\002\025let me abcd", "abcd"},
     {"Ctrl-W erases the word before the cursor", "ab cdXY\002\002\027", "ab XY"},
     {"Ctrl-W over blanks", "ab cd  \027", "ab "},
-    {"Up and Down", "ab\033[A\033[Bcd", "abcd"},
-    {"Up and Down, SS3", "ab\033OA\033OBcd", "abcd"},
     {"Ctrl-X and a letter", "ab\030xcd", "abxcd"},
     {"Ctrl-R", "ab\022cd", "abcd"},
     {"Ctrl-V", "ab\026\027cd", "cd"},
     {"Ctrl-T swaps the two before the cursor", "abdc\024", "abcd"},
-    {"Down at the newest line", "ab\033[Bcd", "abcd"},
-    {"Ctrl-N at the newest line", "ab\016cd", "abcd"},
-    {"Ctrl-P and Ctrl-N", "ab\020\016cd", "abcd"},
-    {"rxvt's Shift-Insert", "ab\033[2$cd", "abcd"},
-    {"rxvt's Shift-Delete", "ab\033[3$cd", "abcd"},
-    {"rxvt's Shift-PgUp", "ab\033[5$cd", "abcd"},
-    {"rxvt's Shift-PgDn", "ab\033[6$cd", "abcd"},
-    {"rxvt's Shift-Home", "ab\033[7$cd", "abcd"},
-    {"rxvt's Shift-End", "ab\033[8$cd", "abcd"},
-    {"rxvt's ESC [ 13 $", "ab\033[13$cd", "abcd"},
-    {"rxvt's Shift-F11", "ab\033[23$cd", "abcd"},
-    {"rxvt's Ctrl-Insert", "ab\033[2^cd", "abcd"},
-    {"rxvt's Ctrl-Shift-Insert", "ab\033[2@cd", "abcd"},
-    {"rxvt's Ctrl-Shift-F11", "ab\033[23@cd", "abcd"},
     {"an X10 mouse report in UTF-8, mode 1005", "ab\033[M#\xc3\xa8!cd", "abcd"},
-    {"an APC string", "ab\033_Gi=31;OK\033\\cd", "abcd"},
-    {"a PM string", "ab\033^note\033\\cd", "abcd"},
-    {"an SOS string", "ab\033Xsome text\033\\cd", "abcd"},
-    {"Alt-_", "ab\033_cd", "abcd"},
 };
 
 // libedit's: our own editor takes the same keys on the test device, byte for byte
@@ -328,7 +258,9 @@ TEST(Keys, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
     Terminal t({"/t"}, term);
     ASSERT_TRUE(t.prompt());
     std::vector<std::string> lines, want, shown;
-    for (const auto &k : keytable) {
+    std::vector<keyrow> rows(std::begin(keytable), std::end(keytable));
+    for (const keyalike &k : keysalike) rows.push_back({k.name, k.keys, k.line});
+    for (const keyrow &k : rows) {
       lines.push_back(k.keys);
       want.push_back(letme + k.edited);
       shown.push_back(asshown(k.edited));
@@ -337,7 +269,7 @@ TEST(Keys, EveryKeyATerminalSendsIsTakenWholeOrNotAtAll) {
     t.type("x\r");
     EXPECT_EQ(WEXITSTATUS(t.finish()), 0);
     std::vector<std::string> got = typed(t.dir.read("trans.txt"));
-    for (size_t i = 0; i < std::size(keytable) && i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << keytable[i].name;
+    for (size_t i = 0; i < rows.size() && i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << rows[i].name;
     EXPECT_EQ(got.size(), want.size());
   }
 }
